@@ -1,0 +1,81 @@
+#pragma once
+
+// Checked double arithmetic. Every command computes with Real so that an operation that cannot be
+// carried out stops the command at that exact operation, before any infinite or NaN value exists.
+
+#include <cmath>
+#include <compare>
+#include <cstdint>
+#include <exception>
+
+namespace arith {
+
+// Every way an arithmetic step can fail. The user-facing wording lives in ui/failure_text.
+enum class Failure {
+    DivisionByZero,         // a divisor equal to 0, including 0/0
+    SquareRootOfNegative,   // the square root of a value below 0
+    PowerWithoutRealValue,  // a negative base raised to a non-whole exponent
+    Overflow,               // a result beyond the range of doubles
+    SingleOverflow,         // a value too large for a single-precision destination
+    Int16Overflow,          // a value outside -32768..32767 stored into a 16-bit integer
+    NumberOutOfRange,       // a typed number beyond the range of doubles
+};
+
+class ArithmeticFailure : public std::exception {
+public:
+    explicit ArithmeticFailure(Failure kind) : kind_(kind) {}
+    Failure kind() const { return kind_; }
+    const char* what() const noexcept override { return "arithmetic failure"; }
+
+private:
+    Failure kind_;
+};
+
+[[noreturn]] void Fail(Failure kind);
+
+// A finite double whose operators keep IEEE results and refuse every non-finite one.
+class Real {
+public:
+    constexpr Real() = default;
+    constexpr Real(double v) : v_(v) {}  // NOLINT: implicit, so literals mix with Reals
+
+    constexpr double value() const { return v_; }
+
+    friend Real operator+(Real a, Real b) { return Checked(a.v_ + b.v_); }
+    friend Real operator-(Real a, Real b) { return Checked(a.v_ - b.v_); }
+    friend Real operator*(Real a, Real b) { return Checked(a.v_ * b.v_); }
+    friend Real operator/(Real a, Real b)
+    {
+        if (b.v_ == 0.0) Fail(Failure::DivisionByZero);
+        return Checked(a.v_ / b.v_);
+    }
+    friend constexpr Real operator-(Real a) { return Real(-a.v_); }
+
+    friend constexpr bool operator==(Real a, Real b) { return a.v_ == b.v_; }
+    friend constexpr std::partial_ordering operator<=>(Real a, Real b) { return a.v_ <=> b.v_; }
+
+private:
+    static Real Checked(double r)
+    {
+        if (!std::isfinite(r)) Fail(Failure::Overflow);
+        return Real(r);
+    }
+
+    double v_ = 0.0;
+};
+
+// The platform's elementary functions, with the same refusal of non-finite results.
+Real Sqrt(Real x);
+Real Pow(Real base, Real exponent);
+inline Real Sin(Real x) { return std::sin(x.value()); }
+inline Real Cos(Real x) { return std::cos(x.value()); }
+inline Real Atan(Real x) { return std::atan(x.value()); }
+inline Real Abs(Real x) { return std::fabs(x.value()); }
+inline Real Floor(Real x) { return std::floor(x.value()); }
+inline Real Sgn(Real x) { return x.value() > 0.0 ? 1.0 : (x.value() < 0.0 ? -1.0 : 0.0); }
+
+// Stores into narrower destinations; both refuse values the destination cannot hold.
+float ToSingle(Real x);
+std::int16_t ToInt16(Real whole);
+
+}  // namespace arith

@@ -1,0 +1,85 @@
+#include "quartic/quartic_solver.h"
+
+namespace Module3 {
+
+using arith::Sqrt;
+
+namespace {
+
+// The pair box of entries i and j of the root table.
+void ShowPair(ui::Session& session, std::size_t i, std::size_t j, const char* first,
+              const char* second)
+{
+    session.ShowMessage(first + session.Number(session.Roots[i]) + "\n" + second +
+                        session.Number(session.Roots[j]));
+}
+
+}  // namespace
+
+void SolveQuadraticPair(Real P, Real u, Real Q, Real Shift, ui::Session& session)
+{
+    auto& Roots = session.Roots;
+    const Real d = u - P;
+    const Real z = Q / 2 / d;
+    session.ShowMessage("z = " + session.Number(z) + " , " + "u - A = " + session.Number(d));
+
+    // The depressed quartic is (y^2 - m y + u/2 + m z)(y^2 + m y + u/2 - m z).
+    const Real m = Sqrt(d);
+    const Real disc1 = d - (m * z + u / 2) * 4;
+    const bool firstReal = disc1 >= 0;
+    if (firstReal) {
+        Roots[1] = ((m + Sqrt(disc1)) / 2 - Shift).value();
+        Roots[2] = ((m - Sqrt(disc1)) / 2 - Shift).value();
+    }
+    const Real disc2 = d - (m * (-z) + u / 2) * 4;
+    const bool secondReal = disc2 >= 0;
+    if (secondReal) {
+        Roots[3] = ((-m + Sqrt(disc2)) / 2 - Shift).value();
+        Roots[4] = ((-m - Sqrt(disc2)) / 2 - Shift).value();
+    }
+
+    if (firstReal && secondReal) {
+        session.ShowMessage("Quatre solutions");
+        ShowPair(session, 1, 2, "x1 = ", "x2 = ");
+        ShowPair(session, 3, 4, "x3 = ", "x4 = ");
+    } else if (firstReal) {
+        session.ShowMessage("Deux solutions");
+        ShowPair(session, 1, 2, "x1 = ", "x2 = ");
+    } else if (secondReal) {
+        session.ShowMessage("Deux solutions");
+        ShowPair(session, 3, 4, "x1 = ", "x2 = ");
+    } else {
+        session.ShowMessage("Pas de solutions");
+    }
+}
+
+void SolveBiquadratic(Real P, Real S, Real Shift, ui::Session& session)
+{
+    auto& Roots = session.Roots;
+    Real e = P * P - 4 * S;
+    if (e < 0) {
+        session.ShowMessage("Pas de solutions");
+        return;
+    }
+    e = Sqrt(e);
+    const Real z1 = (-P + e) / 2;
+    const Real z2 = (-P - e) / 2;
+    bool firstShown = false;
+    if (z1 >= 0) {
+        const Real y = Sqrt(z1);
+        Roots[1] = (y - Shift).value();
+        Roots[2] = (-y - Shift).value();
+        ShowPair(session, 1, 2, "x1 = ", "x2 = ");
+        firstShown = true;
+    }
+    if (z2 >= 0 && firstShown) {
+        const Real y = Sqrt(z2);
+        Roots[3] = (y - Shift).value();
+        Roots[4] = (-y - Shift).value();
+        ShowPair(session, 3, 4, "x3 = ", "x4 = ");
+        return;
+    }
+    session.ShowMessage("C'est tout !");
+}
+
+}  // namespace Module3
