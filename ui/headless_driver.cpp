@@ -96,10 +96,11 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
     std::vector<Action> actions;
     std::optional<std::string> separator;
     try {
+        for (std::size_t i = 0; i < args.size(); ++i)
+            if (!IsValidUtf8(args[i]))
+                throw UsageError{"argument " + std::to_string(i + 1) + " is not valid UTF-8"};
         for (std::size_t i = 0; i < args.size(); ++i) {
             const std::string& arg = args[i];
-            if (!IsValidUtf8(arg)) throw UsageError{"argument " + std::to_string(i + 1) +
-                                                    " is not valid UTF-8"};
             if (arg == "--help" || arg == "-h") {
                 out << kUsage;
                 return 0;
