@@ -1,8 +1,24 @@
+#include <QApplication>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "ui/form1.h"
 #include "ui/headless_driver.h"
+
+namespace {
+
+bool HasDisplay()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -17,6 +33,20 @@ int main(int argc, char** argv)
         std::cout << "torus-silhouette " TORUS_VERSION "\n";
         return 0;
     }
-    std::cerr << "torus-silhouette: unknown argument '" << args.at(0) << "' (see --help)\n";
-    return 2;
+    if (!args.empty()) {
+        std::cerr << "torus-silhouette: unknown argument '" << args[0] << "' (see --help)\n";
+        return 2;
+    }
+    if (!HasDisplay()) {
+        std::cerr << "torus-silhouette: no display to open the window on; "
+                     "use --headless to run without one (see --help)\n";
+        return 1;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("torus-silhouette");
+    QApplication::setApplicationDisplayName(QString::fromUtf8(ui::Form1::kTitle));
+    ui::Form1 window;
+    window.show();
+    return QApplication::exec();
 }
