@@ -2,9 +2,16 @@
 
 #include <QPainter>
 
+// The illustration is compiled into this static library; its resource must be registered by name.
+static QImage LoadIllustration()
+{
+    Q_INIT_RESOURCE(illustration);
+    return QImage(":/illustration.jpg");
+}
+
 namespace ui {
 
-PictureBox::PictureBox(QWidget* parent) : QFrame(parent), image_(":/illustration.jpg")
+PictureBox::PictureBox(QWidget* parent) : QFrame(parent), image_(LoadIllustration())
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
