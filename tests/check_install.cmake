@@ -1,0 +1,17 @@
+# Installs into PREFIX and checks that every file a desktop needs is there.
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+foreach(f bin/torus-silhouette share/applications/torus-silhouette.desktop
+          share/icons/hicolor/scalable/apps/torus-silhouette.svg)
+  if(NOT EXISTS "${PREFIX}/${f}")
+    message(FATAL_ERROR "not installed: ${f}")
+  endif()
+endforeach()
+file(STRINGS "${PREFIX}/share/applications/torus-silhouette.desktop" exec REGEX "^Exec=")
+if(NOT exec STREQUAL "Exec=torus-silhouette")
+  message(FATAL_ERROR "unexpected ${exec}")
+endif()
