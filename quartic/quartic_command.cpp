@@ -50,8 +50,7 @@ void QuarticCommand(Session& session)
     Real D = ((-2 * y) * R) * (Pow(Vz, 2) + Pow(Vx, 2));
     Real E = Pow(y, 2) * (Pow(Vz, 2) + Pow(Vx, 2));
 
-    const Real residual =
-        A * Pow(s, 4) + B * Pow(s, 3) + C * Pow(s, 2) + D * Pow(s, 1) + E;
+    const Real residual = A * Pow(s, 4) + B * Pow(s, 3) + C * Pow(s, 2) + D * Pow(s, 1) + E;
     session.ShowMessage(" calcul 17 " + session.Number(residual));
     if (A == 0) {
         session.ShowMessage("a ne peut être nul !");

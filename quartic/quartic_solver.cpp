@@ -1,5 +1,5 @@
-#include "geometry/angle_constants.h"
 #include "quartic/quartic_solver.h"
+#include "geometry/angle_constants.h"
 
 namespace Module3 {
 
@@ -61,8 +61,8 @@ Real SolveQuartic(Real& A, Real& B, Real& C, Real& D, Real& E, ui::Session& sess
     Real delta = q * q / 4 + p * p * p / 27;
     if (Abs(delta) < 1e-12) delta = 0;
 
-    session.ShowMessage("Forme U^3 + pU + q avec u = U - b/3a\nb/3a = " + text(-t) + "\np = " +
-                        text(p) + " ; q = " + text(q) + "\ndelta = " + text(delta));
+    session.ShowMessage("Forme U^3 + pU + q avec u = U - b/3a\nb/3a = " + text(-t) +
+                        "\np = " + text(p) + " ; q = " + text(q) + "\ndelta = " + text(delta));
 
     Real u;
     if (delta <= 0) {

@@ -62,21 +62,48 @@ TEST_F(PointCommandTest, WritesBothConstructions)
         std::array<const char*, 6> expected;
     };
     const Row rows[] = {
-        {"initial texts", "4", "4", "100.0789", "0", "1", "87.464",
+        {"initial texts",
+         "4",
+         "4",
+         "100.0789",
+         "0",
+         "1",
+         "87.464",
          {"0.216", "4.876", "-3.902", "0.216", "4.876", "-3.902"}},
-        {"angle zero", "4", "4", "100.0789", "0", "1", "0",
+        {"angle zero",
+         "4",
+         "4",
+         "100.0789",
+         "0",
+         "1",
+         "0",
          {"4.040", "0.000", "-4.000", "4.040", "0.000", "-4.000"}},
-        {"horizontal feed gives the lowest point", "4", "4", "1", "0", "0", "87.464",
+        {"horizontal feed gives the lowest point",
+         "4",
+         "4",
+         "1",
+         "0",
+         "0",
+         "87.464",
          {"0.177", "3.996", "-4.000", "0.177", "3.996", "-4.000"}},
-        {"closed form ignores Y", "4", "1", "1", "1", "1", "30",
+        {"closed form ignores Y",
+         "4",
+         "1",
+         "1",
+         "1",
+         "1",
+         "30",
          {"3.976", "2.295", "-0.807", "4.119", "2.378", "-0.655"}},
     };
     const FieldId out[] = {FieldId::PInter_1, FieldId::PInter_2, FieldId::PInter_3,
                            FieldId::PInter_4, FieldId::PInter_5, FieldId::PInter_6};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Set({{FieldId::TextGrandRayon, row.R}, {FieldId::TextRayon, row.r},
-             {FieldId::P1_1, row.x}, {FieldId::P1_2, row.y}, {FieldId::P1_3, row.z},
+        Set({{FieldId::TextGrandRayon, row.R},
+             {FieldId::TextRayon, row.r},
+             {FieldId::P1_1, row.x},
+             {FieldId::P1_2, row.y},
+             {FieldId::P1_3, row.z},
              {FieldId::TextAngle, row.angle}});
         EXPECT_TRUE(Press(Button::Command1));
         for (int i = 0; i < 6; ++i) EXPECT_EQ(Text(out[i]), row.expected[i]) << "PInter " << i + 1;
@@ -92,8 +119,12 @@ TEST_F(PointCommandTest, RoundsTheDisplacementToSinglePrecision)
 
 TEST_F(PointCommandTest, ClosedFormFailureKeepsTheVectorConstruction)
 {
-    Set({{FieldId::P1_1, "0"}, {FieldId::P1_2, "1"}, {FieldId::P1_3, "0"},
-         {FieldId::TextAngle, "30"}, {FieldId::PInter_4, "a"}, {FieldId::PInter_5, "b"},
+    Set({{FieldId::P1_1, "0"},
+         {FieldId::P1_2, "1"},
+         {FieldId::P1_3, "0"},
+         {FieldId::TextAngle, "30"},
+         {FieldId::PInter_4, "a"},
+         {FieldId::PInter_5, "b"},
          {FieldId::PInter_6, "c"}});
     EXPECT_FALSE(Press(Button::Command1));
     EXPECT_EQ(Text(FieldId::PInter_1), "3.464");
@@ -110,10 +141,12 @@ TEST_F(PointCommandTest, ZeroNormalWritesNothing)
     struct Row {
         const char *x, *y, *z, *angle;
     };
-    for (const Row& row : {Row{"0", "1", "0", "0"}, Row{"0", "0", "0", "87.464"},
-                           Row{"0", "0", "0", "-12"}}) {
+    for (const Row& row :
+         {Row{"0", "1", "0", "0"}, Row{"0", "0", "0", "87.464"}, Row{"0", "0", "0", "-12"}}) {
         fields = ui::RecordingFields();
-        Set({{FieldId::P1_1, row.x}, {FieldId::P1_2, row.y}, {FieldId::P1_3, row.z},
+        Set({{FieldId::P1_1, row.x},
+             {FieldId::P1_2, row.y},
+             {FieldId::P1_3, row.z},
              {FieldId::TextAngle, row.angle}});
         EXPECT_FALSE(Press(Button::Command1));
         for (FieldId id : {FieldId::PInter_1, FieldId::PInter_2, FieldId::PInter_3,

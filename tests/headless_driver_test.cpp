@@ -34,9 +34,9 @@ json Events(std::initializer_list<std::pair<const char*, const char*>> events)
 
 TEST(HeadlessDriver, DefaultScenarioOfAllFiveButtons)
 {
-    const Outcome run = Headless({"--decimal-separator", ".", "--press", "Command1", "--press",
-                              "Command2", "--press", "Résolution tangente", "--press",
-                              "Command3"});
+    const Outcome run =
+        Headless({"--decimal-separator", ".", "--press", "Command1", "--press", "Command2",
+                  "--press", "Résolution tangente", "--press", "Command3"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const json doc = json::parse(run.out);
@@ -44,20 +44,21 @@ TEST(HeadlessDriver, DefaultScenarioOfAllFiveButtons)
                                      {"press", "Command2"},
                                      {"press", "Resolution"},
                                      {"press", "Command3"}}));
-    const json expected = {
-        {"TextGrandRayon", "4"}, {"TextRayon", "4"},     {"P1(1)", "100.0789"},
-        {"P1(2)", "0"},          {"P1(3)", "1"},         {"TextAngle", "87.464"},
-        {"PInter(1)", "0.216"},  {"PInter(2)", "4.876"}, {"PInter(3)", "-3.902"},
-        {"PInter(4)", "0.216"},  {"PInter(5)", "4.876"}, {"PInter(6)", "-3.902"},
-        {"PInter(11)", "7"},     {"Text_Angle", "87.4630016881524"}};
+    const json expected = {{"TextGrandRayon", "4"}, {"TextRayon", "4"},
+                           {"P1(1)", "100.0789"},   {"P1(2)", "0"},
+                           {"P1(3)", "1"},          {"TextAngle", "87.464"},
+                           {"PInter(1)", "0.216"},  {"PInter(2)", "4.876"},
+                           {"PInter(3)", "-3.902"}, {"PInter(4)", "0.216"},
+                           {"PInter(5)", "4.876"},  {"PInter(6)", "-3.902"},
+                           {"PInter(11)", "7"},     {"Text_Angle", "87.4630016881524"}};
     EXPECT_EQ(doc["fields"], expected);
 }
 
 TEST(HeadlessDriver, SetAndPressApplyInOrderAndFailuresAreEvents)
 {
-    const Outcome run = Headless({"--decimal-separator=,", "--set", "P1(1)=0", "--set=P1(3)=0",
-                              "--press", "Calcul", "--set", "P1(3)=1", "--press=Command1",
-                              "--press", "Command4"});
+    const Outcome run =
+        Headless({"--decimal-separator=,", "--set", "P1(1)=0", "--set=P1(3)=0", "--press", "Calcul",
+                  "--set", "P1(3)=1", "--press=Command1", "--press", "Command4"});
     ASSERT_EQ(run.status, 0);
     const json doc = json::parse(run.out);
     const json& events = doc["events"];
@@ -89,15 +90,9 @@ TEST(HeadlessDriver, TypedNumberBeyondRangeStopsTheCommand)
 TEST(HeadlessDriver, BadArgumentsExitWithStatusTwo)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"--set", "Nope=1"},
-        {"--set", "TextAngle"},
-        {"--set"},
-        {"--press", "Command9"},
-        {"--press", "calcul"},
-        {"--frobnicate"},
-        {"--decimal-separator", ""},
-        {"--decimal-separator", "1"},
-        {"--decimal-separator", ",,"},
+        {"--set", "Nope=1"},         {"--set", "TextAngle"},       {"--set"},
+        {"--press", "Command9"},     {"--press", "calcul"},        {"--frobnicate"},
+        {"--decimal-separator", ""}, {"--decimal-separator", "1"}, {"--decimal-separator", ",,"},
         {"--set", "TextAngle=\xff"},
     };
     for (const auto& args : cases) {

@@ -51,12 +51,24 @@ TEST_F(QuarticTest, QuadraticPairCases)
         Messages messages;
     };
     const Row rows[] = {
-        {"four real roots", -7.375, 4.875, 2.625, 0.25,
+        {"four real roots",
+         -7.375,
+         4.875,
+         2.625,
+         0.25,
          {"z = 0.107142857142857 , u - A = 12.25", "Quatre solutions", "x1 = 2\nx2 = 1",
           "x3 = -1\nx4 = -3"}},
-        {"first pair only", -0.375, 1.875, -1.875, -0.75,
+        {"first pair only",
+         -0.375,
+         1.875,
+         -1.875,
+         -0.75,
          {"z = -0.416666666666667 , u - A = 2.25", "Deux solutions", "x1 = 2\nx2 = 1"}},
-        {"second pair shown as x1 and x2", 0, 1, 1, 0,
+        {"second pair shown as x1 and x2",
+         0,
+         1,
+         1,
+         0,
          {"z = 0.5 , u - A = 1", "Deux solutions", "x1 = 0\nx2 = -1"}},
         {"no real pair", 4.5, 5.5, -3, 0.5, {"z = -1.5 , u - A = 1", "Pas de solutions"}},
     };
@@ -118,24 +130,49 @@ TEST_F(QuarticTest, FerrariShowsEveryStep)
         {"(x-1)(x-2)(x+1)(x+3)", 1, 1, -7, -1, 6, factored},
         {"the same times 2", 2, 2, -14, -2, 12, factored},
         {"the same times -3", -3, -3, 21, 3, -18, factored},
-        {"(x2+1)(x-1)(x-2), by Cardano", 1, -3, 3, -3, 2,
+        {"(x2+1)(x-1)(x-2), by Cardano",
+         1,
+         -3,
+         3,
+         -3,
+         2,
          {"A = -0.375\nB = -1.875\nC = 0.48828125",
           "Equation résolvante : u³ + 0.375u² -1.953125u -4.248046875 = 0",
           "Forme U^3 + pU + q avec u = U - b/3a\nb/3a = 0.125\np = -2 ; q = -4\n"
           "delta = 3.7037037037037",
           "z = -0.416666666666667 , u - A = 2.25", "Deux solutions", "x1 = 2\nx2 = 1"}},
-        {"(x2+1)(x2+2x+5)", 1, 2, 6, 2, 5,
+        {"(x2+1)(x2+2x+5)",
+         1,
+         2,
+         6,
+         2,
+         5,
          {"A = 4.5\nB = -3\nC = 5.3125", "Equation résolvante : u³ -4.5u² -21.25u + 86.625 = 0",
           "Forme U^3 + pU + q avec u = U - b/3a\nb/3a = -1.5\np = -28 ; q = 48\n"
           "delta = -237.037037037037",
           "z = -1.5 , u - A = 1", "Pas de solutions"}},
-        {"x(x+1)(x-2)(x-3), biquadratic", 1, -4, 1, 6, 0,
+        {"x(x+1)(x-2)(x-3), biquadratic",
+         1,
+         -4,
+         1,
+         6,
+         0,
          {"B = 0, l'équation est bicarrée", "x1 = 3\nx2 = -1", "x3 = 2\nx4 = 0"}},
-        {"(x-1)^3(x+3), triple resolvent root", 1, 0, -6, 8, -3,
+        {"(x-1)^3(x+3), triple resolvent root",
+         1,
+         0,
+         -6,
+         8,
+         -3,
          {"A = -6\nB = 8\nC = -3", "Equation résolvante : u³ + 6u² + 12u + 8 = 0",
           "Forme U^3 + pU + q avec u = U - b/3a\nb/3a = 2\np = 0 ; q = 0\ndelta = 0",
           "z = 1 , u - A = 4", "Quatre solutions", "x1 = 1\nx2 = 1", "x3 = 1\nx4 = -3"}},
-        {"biquadratic test is strict below", 1, 0, -5, 1e-13, 4,
+        {"biquadratic test is strict below",
+         1,
+         0,
+         -5,
+         1e-13,
+         4,
          {"B = 0, l'équation est bicarrée", "x1 = 2\nx2 = -2", "x3 = 1\nx4 = -1"}},
     };
     for (const Row& row : rows) {
@@ -261,8 +298,8 @@ TEST_F(QuarticCommandTest, HorizontalFeedShowsZeroResidualsBeforeTheResolventFai
 
 TEST_F(QuarticCommandTest, ZeroRootTermStopsBeforeAnyMessage)
 {
-    for (auto [vx, angle] : {std::pair{"100.0789", "90"}, std::pair{"100.0789", "-90"},
-                             std::pair{"0", "10"}}) {
+    for (auto [vx, angle] :
+         {std::pair{"100.0789", "90"}, std::pair{"100.0789", "-90"}, std::pair{"0", "10"}}) {
         fields = ui::RecordingFields();
         Set({{FieldId::P1_3, "0"}, {FieldId::P1_1, vx}, {FieldId::TextAngle, angle}});
         EXPECT_FALSE(Press(Button::Command4));

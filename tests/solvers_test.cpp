@@ -37,8 +37,7 @@ TEST(SilhouetteHeight, KnownValues)
     EXPECT_EQ(SilhouetteHeight(0, 4, 4, 100.0789, 1).value(), 0.0);
     EXPECT_EQ(SilhouetteHeight(geometry::Pi / 2, 4, 4, 100.0789, 1).value(), 8.0);
     EXPECT_EQ(SilhouetteHeight(geometry::Pi / 2, 4, 4, 100.0789, -1).value(), 0.0);
-    EXPECT_NEAR(SilhouetteHeight(1.52651735313562, 4, 4, 100.0789, 1).value(), 4.876,
-                1e-13);
+    EXPECT_NEAR(SilhouetteHeight(1.52651735313562, 4, 4, 100.0789, 1).value(), 4.876, 1e-13);
 }
 
 TEST_F(SolverCommandTest, BisectionExits)
@@ -62,8 +61,10 @@ TEST_F(SolverCommandTest, BisectionExits)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Set({{FieldId::TextGrandRayon, row.R}, {FieldId::TextRayon, row.r},
-             {FieldId::P1_1, row.x}, {FieldId::P1_3, row.z}});
+        Set({{FieldId::TextGrandRayon, row.R},
+             {FieldId::TextRayon, row.r},
+             {FieldId::P1_1, row.x},
+             {FieldId::P1_3, row.z}});
         Solve(Button::Command2, row.target);
         EXPECT_NEAR(Angle(), row.angle, row.tolerance);
         EXPECT_EQ(Count(), row.count);
@@ -131,7 +132,8 @@ TEST_F(SolverCommandTest, TangentOnAFlatHeight)
     EXPECT_EQ(Text(FieldId::Text_Angle), "0");
     EXPECT_EQ(Count(), "100");
     Solve(Button::Resolution, "0");  // zero residual at the first value after the scan
-    EXPECT_EQ(Text(FieldId::Text_Angle), ui::NumberText(1.6000000000000008 * geometry::RadToDeg, "."));
+    EXPECT_EQ(Text(FieldId::Text_Angle),
+              ui::NumberText(1.6000000000000008 * geometry::RadToDeg, "."));
     EXPECT_NEAR(Angle(), 91.673, 1e-3);
     EXPECT_EQ(Count(), "0");
 }
@@ -144,8 +146,10 @@ TEST_F(SolverCommandTest, NewtonResults)
     };
     const Row rows[] = {
         {"4.876", 87.4630016881524, 0},  // the same text as the other two methods
-        {"0", 0, 1e-29},                 {"-1", -14.32656, 1e-5},
-        {"4.5", 76.1645, 1e-4},          {"7.9", 89.8695, 1e-4},
+        {"0", 0, 1e-29},
+        {"-1", -14.32656, 1e-5},
+        {"4.5", 76.1645, 1e-4},
+        {"7.9", 89.8695, 1e-4},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.target);
@@ -177,7 +181,9 @@ TEST_F(SolverCommandTest, NoDisplacementStopsBisectionAndTangentBeforeWriting)
 {
     for (Button b : {Button::Command2, Button::Resolution}) {
         fields = ui::RecordingFields();
-        Set({{FieldId::P1_1, "0"}, {FieldId::P1_3, "0"}, {FieldId::PInter_2, "4.876"},
+        Set({{FieldId::P1_1, "0"},
+             {FieldId::P1_3, "0"},
+             {FieldId::PInter_2, "4.876"},
              {FieldId::PInter_11, "n"}});
         EXPECT_FALSE(Press(b));
         EXPECT_EQ(Text(FieldId::Text_Angle), "0");

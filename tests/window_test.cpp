@@ -89,7 +89,8 @@ private slots:
         QTest::addColumn<QString>("caption");
         const auto row = [](const char* name, const char* parent, int x, int y, int w, int h,
                             const char* caption) {
-            QTest::newRow(name) << QString(parent) << QRect(x, y, w, h) << QString::fromUtf8(caption);
+            QTest::newRow(name) << QString(parent) << QRect(x, y, w, h)
+                                << QString::fromUtf8(caption);
         };
         row("Picture1", "Form1", 64, 0, 353, 345, "");
         row("FrameP1(0)", "Form1", 8, 88, 169, 89, "Définition Fraise Torique");
@@ -166,11 +167,20 @@ private slots:
     {
         const QColor blue(0, 0, 255), yellow(255, 255, 128), lightBlue(128, 128, 255);
         const std::pair<const char*, QColor> painted[] = {
-            {"FrameP1(0)", blue},        {"LabelRadius", blue},       {"Label1", blue},
-            {"FrameP1(3)", yellow},      {"LabelP1(9)", yellow},      {"LabelP1(10)", yellow},
-            {"LabelP1(11)", yellow},     {"FramePInter", lightBlue},  {"LabelPInter(0)", lightBlue},
-            {"LabelPInter(1)", lightBlue}, {"LabelPInter(2)", lightBlue},
-            {"LabelPInter(3)", lightBlue}, {"Frame1", lightBlue},     {"LabelPInter(4)", lightBlue},
+            {"FrameP1(0)", blue},
+            {"LabelRadius", blue},
+            {"Label1", blue},
+            {"FrameP1(3)", yellow},
+            {"LabelP1(9)", yellow},
+            {"LabelP1(10)", yellow},
+            {"LabelP1(11)", yellow},
+            {"FramePInter", lightBlue},
+            {"LabelPInter(0)", lightBlue},
+            {"LabelPInter(1)", lightBlue},
+            {"LabelPInter(2)", lightBlue},
+            {"LabelPInter(3)", lightBlue},
+            {"Frame1", lightBlue},
+            {"LabelPInter(4)", lightBlue},
             {"LabelPInter(5)", lightBlue},
         };
         for (const auto& [name, colour] : painted) {
@@ -184,7 +194,8 @@ private slots:
         QCOMPARE(control("Picture1")->palette().color(QPalette::Window),
                  system.color(QPalette::Window));
         for (const char* name : {"Command1", "Command4", "P1(1)", "Text_Angle"}) {
-            QCOMPARE(control(name)->palette().color(QPalette::Button), system.color(QPalette::Button));
+            QCOMPARE(control(name)->palette().color(QPalette::Button),
+                     system.color(QPalette::Button));
             QCOMPARE(control(name)->palette().color(QPalette::Base), system.color(QPalette::Base));
         }
     }
@@ -196,8 +207,7 @@ private slots:
         const QRect interior = static_cast<QFrame*>(picture)->contentsRect();
         // The line runs from interior pixel (160, 288) towards (360, 184): its middle is red.
         const QColor mid = shot.pixelColor(interior.topLeft() + QPoint(260, 236));
-        QVERIFY2(mid.red() > 200 && mid.green() < 80 && mid.blue() < 80,
-                 qPrintable(mid.name()));
+        QVERIFY2(mid.red() > 200 && mid.green() < 80 && mid.blue() < 80, qPrintable(mid.name()));
         // Elsewhere the illustration shows, not an empty box: its dark grey background.
         const QColor corner = shot.pixelColor(interior.topLeft() + QPoint(5, 330));
         QVERIFY2(corner.red() < 100 && qAbs(corner.red() - corner.blue()) < 20,
@@ -210,11 +220,11 @@ private slots:
     void focusChain()
     {
         QCOMPARE(QApplication::focusWidget(), control("Command1"));
-        const QStringList expected = {
-            "P1(1)",      "P1(2)",      "P1(3)",     "PInter(1)",  "PInter(2)",
-            "PInter(3)",  "TextGrandRayon", "TextAngle", "TextRayon", "Picture1",
-            "PInter(6)",  "PInter(4)",  "PInter(5)", "Resolution", "Text_Angle",
-            "PInter(11)", "Command2",   "Command4",  "Command3",   "Command1"};
+        const QStringList expected = {"P1(1)",     "P1(2)",      "P1(3)",          "PInter(1)",
+                                      "PInter(2)", "PInter(3)",  "TextGrandRayon", "TextAngle",
+                                      "TextRayon", "Picture1",   "PInter(6)",      "PInter(4)",
+                                      "PInter(5)", "Resolution", "Text_Angle",     "PInter(11)",
+                                      "Command2",  "Command4",   "Command3",       "Command1"};
         QStringList visited;
         for (int i = 0; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -231,11 +241,15 @@ private slots:
         };
         const Case cases[] = {
             {"Command1",
-             {{"PInter(1)", "0.216"}, {"PInter(2)", "4.876"}, {"PInter(3)", "-3.902"},
-              {"PInter(4)", "0.216"}, {"PInter(5)", "4.876"}, {"PInter(6)", "-3.902"}}},
+             {{"PInter(1)", "0.216"},
+              {"PInter(2)", "4.876"},
+              {"PInter(3)", "-3.902"},
+              {"PInter(4)", "0.216"},
+              {"PInter(5)", "4.876"},
+              {"PInter(6)", "-3.902"}}},
             {"Command2", {{"Text_Angle", "87.4630016881524"}, {"PInter(11)", "51"}}},
             {"Resolution", {{"PInter(11)", "7"}}},  // same angle as the bisection
-            {"Command3", {}},                        // same angle again, no count
+            {"Command3", {}},                       // same angle again, no count
         };
         BoxCloser closer;
         for (const Case& c : cases) {

@@ -17,10 +17,10 @@
 namespace {
 
 constexpr int kSize = 350;
-constexpr double kMajor = 4.0;        // R
-constexpr double kMinor = 2.5;        // r
-constexpr double kBodyTop = 40.0;     // the cylindrical body runs out of the picture
-constexpr double kScale = 19.0;       // pixels per unit
+constexpr double kMajor = 4.0;     // R
+constexpr double kMinor = 2.5;     // r
+constexpr double kBodyTop = 40.0;  // the cylindrical body runs out of the picture
+constexpr double kScale = 19.0;    // pixels per unit
 const QVector3D kFeed(1.0f, 0.3f, 0.22f);
 
 // An orthographic camera below the tool, looking up and across at its end.
@@ -215,8 +215,8 @@ int main(int argc, char** argv)
     DrawVisible(painter, cam, r, Circle(kMajor + kMinor, 0));  // body meets rim
     DrawVisible(painter, cam, r, Circle(kMajor, -kMinor));     // rim meets bottom face
     painter.setPen(dashDot);
-    DrawVisible(painter, cam, r, Circle(kMajor + kMinor * std::cos(M_PI / 4),
-                                        -kMinor * std::sin(M_PI / 4)));
+    DrawVisible(painter, cam, r,
+                Circle(kMajor + kMinor * std::cos(M_PI / 4), -kMinor * std::sin(M_PI / 4)));
     for (int k = 0; k < 8; ++k) DrawVisible(painter, cam, r, Meridian(k * M_PI / 4));
 
     // The tool axis, in light blue, drawn through the whole tool.

@@ -139,8 +139,8 @@ std::string ThreeDecimalText(float value, std::string_view decimalSeparator)
     if (thousandths == 0.0) return std::string("0").append(decimalSeparator).append("000");
 
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(thousandths),
-                                   std::chars_format::fixed, 0);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(thousandths), std::chars_format::fixed, 0);
     std::string digits(buf, res.ptr);
     if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
     std::string out = thousandths < 0 ? "-" : "";

@@ -37,7 +37,8 @@ struct Placement {
 
 const Placement kPlacements[] = {
     {"Picture1", Kind::Picture, nullptr, 960, 0, 5295, 5175, nullptr, nullptr},
-    {"FrameP1(0)", Kind::Frame, nullptr, 120, 1320, 2535, 1335, "Définition Fraise Torique", &kBlue},
+    {"FrameP1(0)", Kind::Frame, nullptr, 120, 1320, 2535, 1335, "Définition Fraise Torique",
+     &kBlue},
     {"LabelRadius", Kind::Label, "FrameP1(0)", 120, 360, 1455, 255, "Grand Rayon", &kBlue},
     {"TextGrandRayon", Kind::Text, "FrameP1(0)", 1800, 240, 615, 375, nullptr, nullptr},
     {"Label1", Kind::Label, "FrameP1(0)", 120, 840, 1455, 255, "Petit Rayon", &kBlue},
@@ -76,10 +77,9 @@ const Placement kPlacements[] = {
 };
 
 const char* const kFocusOrder[] = {
-    "Command1",  "P1(1)",      "P1(2)",     "P1(3)",     "PInter(1)",  "PInter(2)",
-    "PInter(3)", "TextGrandRayon", "TextAngle", "TextRayon", "Picture1", "PInter(6)",
-    "PInter(4)", "PInter(5)",  "Resolution", "Text_Angle", "PInter(11)", "Command2",
-    "Command4",  "Command3",
+    "Command1",       "P1(1)",      "P1(2)",      "P1(3)",    "PInter(1)", "PInter(2)", "PInter(3)",
+    "TextGrandRayon", "TextAngle",  "TextRayon",  "Picture1", "PInter(6)", "PInter(4)", "PInter(5)",
+    "Resolution",     "Text_Angle", "PInter(11)", "Command2", "Command4",  "Command3",
 };
 
 constexpr int kTwipsPerPixel = 15;
@@ -106,8 +106,12 @@ Form1::Form1(QWidget* parent) : QWidget(parent), fields_(std::make_unique<QtFiel
         const QString caption = p.caption ? QString::fromUtf8(p.caption) : QString();
         QWidget* w = nullptr;
         switch (p.kind) {
-        case Kind::Picture: w = new PictureBox(container); break;
-        case Kind::Frame: w = new QGroupBox(caption, container); break;
+        case Kind::Picture:
+            w = new PictureBox(container);
+            break;
+        case Kind::Frame:
+            w = new QGroupBox(caption, container);
+            break;
         case Kind::Label: {
             auto* label = new QLabel(caption, container);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -116,9 +120,9 @@ Form1::Form1(QWidget* parent) : QWidget(parent), fields_(std::make_unique<QtFiel
         }
         case Kind::Text: {
             const FieldId id = *FieldByName(p.name);
-            auto* edit = new QLineEdit(QString::fromUtf8(Info(id).initialText.data(),
-                                                         Info(id).initialText.size()),
-                                       container);
+            auto* edit = new QLineEdit(
+                QString::fromUtf8(Info(id).initialText.data(), Info(id).initialText.size()),
+                container);
             fields_->bind(id, edit);
             w = edit;
             break;
@@ -134,8 +138,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent), fields_(std::make_unique<QtFiel
         }
         }
         w->setObjectName(p.name);
-        w->setGeometry(p.left / kTwipsPerPixel, p.top / kTwipsPerPixel,
-                       p.width / kTwipsPerPixel, p.height / kTwipsPerPixel);
+        w->setGeometry(p.left / kTwipsPerPixel, p.top / kTwipsPerPixel, p.width / kTwipsPerPixel,
+                       p.height / kTwipsPerPixel);
         if (p.colour) Paint(w, *p.colour);
         byName[p.name] = w;
     }

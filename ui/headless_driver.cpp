@@ -19,7 +19,8 @@ const char* const kUsage =
     "\n"
     "  --headless               run without a window: start from the initial field texts,\n"
     "                           apply --set and --press in the order given, and print one JSON\n"
-    "                           document {\"events\": [...], \"fields\": {...}} on standard output\n"
+    "                           document {\"events\": [...], \"fields\": {...}} on standard "
+    "output\n"
     "  --set FIELD=TEXT         type TEXT into FIELD (TextGrandRayon, TextRayon, P1(1), P1(2),\n"
     "                           P1(3), TextAngle, PInter(1) to PInter(6), PInter(11), Text_Angle)\n"
     "  --press BUTTON           press a button by name (Command1, Command2, Resolution,\n"
@@ -71,8 +72,9 @@ std::optional<std::string> OptionValue(const std::vector<std::string>& args, std
 nlohmann::ordered_json Event(const RecordingFields::Event& e)
 {
     using Kind = RecordingFields::Event::Kind;
-    const char* key = e.kind == Kind::Press ? "press" : e.kind == Kind::Message ? "message"
-                                                                                : "failure";
+    const char* key = e.kind == Kind::Press     ? "press"
+                      : e.kind == Kind::Message ? "message"
+                                                : "failure";
     return {{key, e.text}};
 }
 
@@ -107,8 +109,10 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
             }
             if (auto sep = OptionValue(args, i, "--decimal-separator")) {
                 if (!IsValidSeparator(*sep))
-                    throw UsageError{"--decimal-separator takes one character that is not a "
-                                     "digit, a sign, E or a blank, not '" + *sep + "'"};
+                    throw UsageError{
+                        "--decimal-separator takes one character that is not a "
+                        "digit, a sign, E or a blank, not '" +
+                        *sep + "'"};
                 separator = *sep;
             } else if (auto set = OptionValue(args, i, "--set")) {
                 const std::size_t eq = set->find('=');
