@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "failure_cases.h"
 #include "ui/headless_driver.h"
 
 namespace {
@@ -131,6 +132,24 @@ TEST(HeadlessDriver, UsesTheLocalesDecimalSeparator)
     if (!available) GTEST_SKIP() << "fr_FR.UTF-8 is not installed";
     EXPECT_EQ(sep, ",");
     EXPECT_EQ(json::parse(run.out)["fields"]["PInter(2)"], "4,876");
+}
+
+TEST(HeadlessDriver, FailuresStopTheCommandWhereTheyHappen)
+{
+    for (const FailureCase& c : FailureCases()) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--decimal-separator", "."};
+        for (const auto& [field, text] : c.texts) {
+            args.push_back("--set");
+            args.push_back(std::string(field) + "=" + text);
+        }
+        args.insert(args.end(), {"--press", c.button});
+        const Outcome run = Headless(args);
+        ASSERT_EQ(run.status, 0);
+        const json doc = json::parse(run.out);
+        EXPECT_EQ(doc["events"].back(), json({{"failure", c.failure}}));
+        EXPECT_EQ(doc["fields"][c.untouchedField], "kept");
+    }
 }
 
 }  // namespace

@@ -177,6 +177,17 @@ TEST_F(SolverCommandTest, NewtonFailsOnTheFirstIterationForDegenerateInputs)
     }
 }
 
+TEST(Newton, WholeTurnCountBeyondSixteenBitsFails)
+{
+    geometry::SetAngleConstants();
+    try {
+        Module4::SolveNewton2(-1, 4, 100.0789, 1, 4.876);
+        FAIL() << "expected a failure";
+    } catch (const arith::ArithmeticFailure& f) {
+        EXPECT_EQ(f.kind(), arith::Failure::Int16Overflow);
+    }
+}
+
 TEST_F(SolverCommandTest, NoDisplacementStopsBisectionAndTangentBeforeWriting)
 {
     for (Button b : {Button::Command2, Button::Resolution}) {

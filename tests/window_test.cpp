@@ -9,6 +9,8 @@
 #include <QtTest>
 #include <functional>
 
+#include "failure_cases.h"
+#include "quiet_offscreen.h"
 #include "ui/form1.h"
 
 namespace {
@@ -72,6 +74,7 @@ private:
     }
 
 private slots:
+    void initTestCase() { SilenceOffscreenSizeHintWarnings(); }
     void init()
     {
         form = std::make_unique<ui::Form1>();
@@ -313,6 +316,22 @@ private slots:
         click("Command2");
         QCOMPARE(text("PInter(11)"), QString("51"));
         QCOMPARE(closer.boxes.size(), size_t(1));
+    }
+
+    void failuresStopTheCommandWhereTheyHappen()
+    {
+        for (const FailureCase& c : FailureCases()) {
+            form = std::make_unique<ui::Form1>();
+            form->show();
+            for (const auto& [field, value] : c.texts)
+                control<QLineEdit>(field)->setText(QString::fromUtf8(value));
+            BoxCloser closer;
+            click(c.button);
+            QVERIFY2(!closer.boxes.empty(), c.name);
+            QCOMPARE(closer.boxes.back().text, QString::fromUtf8(c.failure));
+            QCOMPARE(closer.boxes.back().icon, QMessageBox::Warning);
+            QCOMPARE(text(c.untouchedField), QString("kept"));
+        }
     }
 
     void resizingMovesNothing()

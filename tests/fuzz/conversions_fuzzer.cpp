@@ -1,0 +1,87 @@
+// Text conversions on arbitrary bytes: ReadNumber never yields an infinity, and every text made
+// from a number reads back as that number to the precision it was written with.
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "ui/conversions.h"
+
+namespace {
+
+void Check(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "invariant broken: %s\n", what);
+        std::abort();
+    }
+}
+
+bool HasInfOrNan(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text.find("inf") != std::string::npos || text.find("nan") != std::string::npos;
+}
+
+// A plain decimal number that strtod would read the same way as ReadNumber.
+bool IsPlainNumber(const std::string& s)
+{
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!std::strchr("0123456789+-.eE", c)) return false;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) return 0;
+    const std::string sep = data[0] & 1 ? "," : ".";
+    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    double value = 0;
+    try {
+        value = ui::ReadNumber(text, sep).value();
+    } catch (const arith::ArithmeticFailure& f) {
+        Check(f.kind() == arith::Failure::NumberOutOfRange, "ReadNumber fails only on range");
+        return 0;
+    }
+    Check(std::isfinite(value), "ReadNumber gives a finite number");
+
+    // Where strtod reads the whole text, both agree.
+    if (sep == "." && IsPlainNumber(text)) {
+        char* end = nullptr;
+        errno = 0;
+        const double expected = std::strtod(text.c_str(), &end);
+        if (*end == '\0' && errno == 0) Check(value == expected, "ReadNumber agrees with strtod");
+    }
+
+    const std::string written = ui::NumberText(value, sep);
+    Check(!HasInfOrNan(written), "NumberText writes a number");
+    if (std::fabs(value) < 1.797693134862315e308) {
+        const double back = ui::ReadNumber(written, sep).value();
+        Check(std::fabs(back - value) <= std::fabs(value) * 1e-14, "NumberText reads back");
+    }
+
+    if (std::fabs(value) <= std::numeric_limits<float>::max()) {
+        const float f = static_cast<float>(value);
+        if (std::isfinite(f)) {
+            const std::string three = ui::ThreeDecimalText(f, sep);
+            Check(!HasInfOrNan(three), "ThreeDecimalText writes a number");
+            const double back = ui::ReadNumber(three, sep).value();
+            Check(std::fabs(back - f) <= 0.0005 + std::fabs(f) * 1e-15,
+                  "ThreeDecimalText reads back");
+        }
+    }
+
+    if (size >= 3) {
+        std::int16_t n;
+        std::memcpy(&n, data + 1, sizeof n);
+        Check(std::stoi(ui::IntegerText(n)) == n, "IntegerText reads back");
+    }
+    return 0;
+}
