@@ -6,6 +6,7 @@
 
 #include "ui/form1.h"
 #include "ui/headless_driver.h"
+#include "ui/quit_after_first_paint.h"
 
 namespace {
 
@@ -33,7 +34,9 @@ int main(int argc, char** argv)
         std::cout << "torus-silhouette " TORUS_VERSION "\n";
         return 0;
     }
-    if (!args.empty()) {
+    // Not in --help: for start-up benchmarks, which time the process up to its first frame.
+    const bool quitAfterFirstPaint = args.size() == 1 && args[0] == "--quit-after-first-paint";
+    if (!args.empty() && !quitAfterFirstPaint) {
         std::cerr << "torus-silhouette: unknown argument '" << args[0] << "' (see --help)\n";
         return 2;
     }
@@ -47,6 +50,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("torus-silhouette");
     QApplication::setApplicationDisplayName(QString::fromUtf8(ui::Form1::kTitle));
     ui::Form1 window;
+    ui::QuitAfterFirstPaint quitter;
+    if (quitAfterFirstPaint) window.installEventFilter(&quitter);
     window.show();
     return QApplication::exec();
 }

@@ -64,9 +64,37 @@ private:
     double v_ = 0.0;
 };
 
+// The library's general power function, called as such. Compilers rewrite pow(x, 2) as x * x,
+// which rounds differently from the library in a small share of cases; hiding the exponent from
+// the optimiser keeps every power the library's.
+inline double PlatformPow(double base, double exponent)
+{
+#if defined(__GNUC__)
+    asm("" : "+x"(exponent));
+#else
+    volatile double hidden = exponent;
+    exponent = hidden;
+#endif
+    return std::pow(base, exponent);
+}
+
 // The platform's elementary functions, with the same refusal of non-finite results.
-Real Sqrt(Real x);
-Real Pow(Real base, Real exponent);
+inline Real Sqrt(Real x)
+{
+    if (x.value() < 0.0) Fail(Failure::SquareRootOfNegative);
+    return std::sqrt(x.value());
+}
+
+inline Real Pow(Real base, Real exponent)
+{
+    const double b = base.value();
+    const double e = exponent.value();
+    if (b < 0.0 && std::trunc(e) != e) Fail(Failure::PowerWithoutRealValue);
+    if (b == 0.0 && e < 0.0) Fail(Failure::DivisionByZero);
+    const double r = PlatformPow(b, e);
+    if (!std::isfinite(r)) Fail(Failure::Overflow);
+    return r;
+}
 inline Real Sin(Real x) { return std::sin(x.value()); }
 inline Real Cos(Real x) { return std::cos(x.value()); }
 inline Real Atan(Real x) { return std::atan(x.value()); }

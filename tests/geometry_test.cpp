@@ -20,6 +20,44 @@ TEST(AngleConstants, AreSetByLoadAndConvertBothWays)
     EXPECT_EQ(87.464 * geometry::DegToRad * geometry::RadToDeg, 87.464);
 }
 
+TEST(Arithmetic, PowersAreTheLibrarysPowNotProducts)
+{
+    // The library's pow rounds this square differently from x * x; every x^2 must be pow's.
+    const double x = 8.853045567505065;
+    EXPECT_EQ(arith::Pow(x, 2).value(), 78.376415820321085);
+    EXPECT_NE(arith::Pow(x, 2).value(), x * x);
+}
+
+TEST(Arithmetic, RefusesWhatCannotBeCarriedOut)
+{
+    using arith::Failure;
+    const auto kind = [](auto&& f) {
+        try {
+            f();
+        } catch (const arith::ArithmeticFailure& e) {
+            return e.kind();
+        }
+        ADD_FAILURE() << "no failure";
+        return Failure::Overflow;
+    };
+    const arith::Real zero = 0, big = 1e308, minus = -8;
+    EXPECT_EQ(kind([&] { return zero / zero; }), Failure::DivisionByZero);
+    EXPECT_EQ(kind([&] { return arith::Real(1) / -zero; }), Failure::DivisionByZero);
+    EXPECT_EQ(kind([&] { return big * big; }), Failure::Overflow);
+    EXPECT_EQ(kind([&] { return big + big; }), Failure::Overflow);
+    EXPECT_EQ(kind([&] { return arith::Sqrt(-1e-300); }), Failure::SquareRootOfNegative);
+    EXPECT_EQ(kind([&] { return arith::Pow(minus, 1.0 / 3); }), Failure::PowerWithoutRealValue);
+    EXPECT_EQ(kind([&] { return arith::Pow(zero, -1); }), Failure::DivisionByZero);
+    EXPECT_EQ(kind([&] { return arith::Pow(big, 2); }), Failure::Overflow);
+    EXPECT_EQ(kind([&] { return arith::ToSingle(3.5e38); }), Failure::SingleOverflow);
+    EXPECT_EQ(kind([&] { return arith::ToInt16(32768); }), Failure::Int16Overflow);
+    EXPECT_EQ(kind([&] { return arith::ToInt16(-32769); }), Failure::Int16Overflow);
+    EXPECT_EQ(arith::ToInt16(-32768), -32768);
+    EXPECT_EQ(arith::Pow(minus, 3).value(), -512);
+    EXPECT_EQ(arith::Sqrt(-0.0).value(), 0.0);
+    EXPECT_EQ(arith::ToSingle(3.4028235e38), 3.4028235e38f);
+}
+
 TEST(VectorAlgebra, MatchesHandValues)
 {
     EXPECT_EQ(CrossProduct({1, 0, 0}, {0, 1, 0}), (Vector3{0, 0, 1}));

@@ -1,0 +1,208 @@
+// Each routine and command beside a bare kernel doing the same arithmetic in plain doubles.
+// bench/run pairs BM_X with BM_Bare_X and prints the ratio of their times.
+#include <benchmark/benchmark.h>
+
+#include "bare_kernels.h"
+#include "geometry/angle_constants.h"
+#include "geometry/vector3.h"
+#include "quartic/quartic_solver.h"
+#include "solvers/silhouette_height.h"
+#include "ui/commands.h"
+#include "ui/recording_fields.h"
+
+namespace {
+
+// The default fields, read through volatiles so that nothing folds at compile time.
+struct Inputs {
+    double R, r, Vx, Vz, yT, degrees;
+    Inputs()
+    {
+        volatile double v[] = {4, 4, 100.0789, 1, 4.876, 87.464};
+        R = v[0], r = v[1], Vx = v[2], Vz = v[3], yT = v[4], degrees = v[5];
+    }
+};
+
+// The quartic the command builds from the default fields.
+struct Coefficients {
+    double A, B, C, D, E;
+};
+Coefficients DefaultQuartic(const Inputs& in)
+{
+    const auto pow = arith::PlatformPow;
+    const double s = std::sin(in.degrees * bare::kDegToRad);
+    const double Q = std::sqrt((pow(in.Vz, 2) + pow(in.Vx, 2)) - pow(in.Vx, 2) * pow(s, 2));
+    const double y = in.R * s + ((in.r * in.Vz) * s) / Q;
+    const double VV = pow(in.Vz, 2) + pow(in.Vx, 2);
+    return {(-pow(in.Vx, 2)) * pow(in.R, 2), ((2 * y) * in.R) * pow(in.Vx, 2),
+            ((-pow(y, 2)) * pow(in.Vx, 2) + pow(in.R, 2) * VV) - pow(in.r, 2) * pow(in.Vz, 2),
+            ((-2 * y) * in.R) * VV, pow(y, 2) * VV};
+}
+
+void BM_SilhouettePoint(benchmark::State& state)
+{
+    geometry::SetAngleConstants();
+    const Inputs in;
+    const Vector3 V{float(in.Vx), 0, float(in.Vz)};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(intersection::SilhouettePoint(V, in.R, in.r, in.degrees));
+}
+void BM_Bare_SilhouettePoint(benchmark::State& state)
+{
+    const Inputs in;
+    const bare::V3 V{float(in.Vx), 0, float(in.Vz)};
+    for (auto _ : state) benchmark::DoNotOptimize(bare::SilhouettePoint(V, in.R, in.r, in.degrees));
+}
+
+void BM_SilhouetteHeight(benchmark::State& state)
+{
+    const Inputs in;
+    const double theta = in.degrees * bare::kDegToRad;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(solvers::SilhouetteHeight(theta, in.R, in.r, in.Vx, in.Vz));
+}
+void BM_Bare_SilhouetteHeight(benchmark::State& state)
+{
+    const Inputs in;
+    const double theta = in.degrees * bare::kDegToRad;
+    for (auto _ : state) benchmark::DoNotOptimize(bare::Height(theta, in.R, in.r, in.Vx, in.Vz));
+}
+
+void BM_SolveBisection(benchmark::State& state)
+{
+    geometry::SetAngleConstants();
+    const Inputs in;
+    for (auto _ : state) {
+        std::int16_t budget = 100;
+        benchmark::DoNotOptimize(Module2::SolveBisection(in.R, in.r, in.Vx, in.Vz, in.yT, budget));
+    }
+}
+void BM_Bare_SolveBisection(benchmark::State& state)
+{
+    const Inputs in;
+    for (auto _ : state) {
+        std::int16_t budget = 100;
+        benchmark::DoNotOptimize(bare::Bisection(in.R, in.r, in.Vx, in.Vz, in.yT, budget));
+    }
+}
+
+void BM_SolveTangent(benchmark::State& state)
+{
+    geometry::SetAngleConstants();
+    const Inputs in;
+    for (auto _ : state) {
+        std::int16_t budget = 100;
+        benchmark::DoNotOptimize(Module1::SolveTangent(in.R, in.r, in.Vx, in.Vz, in.yT, budget));
+    }
+}
+void BM_Bare_SolveTangent(benchmark::State& state)
+{
+    const Inputs in;
+    for (auto _ : state) {
+        std::int16_t budget = 100;
+        benchmark::DoNotOptimize(bare::Tangent(in.R, in.r, in.Vx, in.Vz, in.yT, budget));
+    }
+}
+
+void BM_SolveNewton2(benchmark::State& state)
+{
+    const Inputs in;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Module4::SolveNewton2(in.R, in.r, in.Vx, in.Vz, in.yT));
+}
+void BM_Bare_SolveNewton2(benchmark::State& state)
+{
+    const Inputs in;
+    for (auto _ : state) benchmark::DoNotOptimize(bare::Newton2(in.R, in.r, in.Vx, in.Vz, in.yT));
+}
+
+void BM_SolveQuartic(benchmark::State& state)
+{
+    ui::RecordingFields sink;
+    ui::Session session(sink, ".");
+    const Coefficients k = DefaultQuartic(Inputs());
+    for (auto _ : state) {
+        arith::Real A = k.A, B = k.B, C = k.C, D = k.D, E = k.E;
+        benchmark::DoNotOptimize(Module3::SolveQuartic(A, B, C, D, E, session));
+        sink.events.clear();
+    }
+}
+void BM_Bare_SolveQuartic(benchmark::State& state)
+{
+    const Coefficients k = DefaultQuartic(Inputs());
+    for (auto _ : state) benchmark::DoNotOptimize(bare::Quartic(k.A, k.B, k.C, k.D, k.E));
+}
+
+// The commands on the default fields, with a recording sink in place of the message boxes.
+void RunCommand(benchmark::State& state, ui::Button button, const char* target)
+{
+    ui::RecordingFields fields;
+    ui::Session session(fields, ".");
+    for (auto _ : state) {
+        fields.setText(ui::FieldId::PInter_2, target);
+        ui::Press(button, session);
+        fields.events.clear();
+    }
+}
+void BM_Command1(benchmark::State& s) { RunCommand(s, ui::Button::Command1, "0"); }
+void BM_Command2(benchmark::State& s) { RunCommand(s, ui::Button::Command2, "4.876"); }
+void BM_Resolution(benchmark::State& s) { RunCommand(s, ui::Button::Resolution, "4.876"); }
+void BM_Command3(benchmark::State& s) { RunCommand(s, ui::Button::Command3, "4.876"); }
+void BM_Command4(benchmark::State& s) { RunCommand(s, ui::Button::Command4, "0"); }
+
+void BM_Bare_Command1(benchmark::State& state)
+{
+    const Inputs in;
+    const bare::V3 V{float(in.Vx), 0, float(in.Vz)};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(bare::SilhouettePoint(V, in.R, in.r, in.degrees));
+        benchmark::DoNotOptimize(bare::SilhouettePointXZ(V, in.R, in.r, in.degrees));
+    }
+}
+void BM_Bare_Command2(benchmark::State& state) { BM_Bare_SolveBisection(state); }
+void BM_Bare_Resolution(benchmark::State& state) { BM_Bare_SolveTangent(state); }
+void BM_Bare_Command3(benchmark::State& state) { BM_Bare_SolveNewton2(state); }
+void BM_Bare_Command4(benchmark::State& state)
+{
+    const auto pow = arith::PlatformPow;
+    const Inputs in;
+    for (auto _ : state) {
+        // The consistency checks the command computes before it solves.
+        const double th = in.degrees * bare::kDegToRad, s = std::sin(th), c = std::cos(th);
+        const double Q = std::sqrt((pow(in.Vz, 2) + pow(in.Vx, 2)) - pow(in.Vx, 2) * pow(s, 2));
+        const double y = in.R * s + ((in.r * in.Vz) * s) / Q;
+        const double Qc = std::sqrt(pow(in.Vz, 2) + pow(in.Vx, 2) * pow(c, 2));
+        benchmark::DoNotOptimize(y - (in.R * s + ((in.r * in.Vz) * s) / Q));
+        benchmark::DoNotOptimize((in.R * s + ((in.r * in.Vz) * s) / Q) -
+                                 (in.R * s + ((in.r * in.Vz) * s) / Qc));
+        benchmark::DoNotOptimize((pow(in.Vz, 2) + pow(in.Vx, 2) * (1 - pow(s, 2))) *
+                                     pow(y - in.R * s, 2) -
+                                 (pow(in.r, 2) * pow(in.Vz, 2)) * pow(s, 2));
+        const Coefficients k = DefaultQuartic(in);
+        benchmark::DoNotOptimize(k.A * pow(s, 4) + k.B * pow(s, 3) + k.C * pow(s, 2) +
+                                 k.D * pow(s, 1) + k.E);
+        benchmark::DoNotOptimize(pow(s, 4) + (k.B / k.A) * pow(s, 3) + (k.C / k.A) * pow(s, 2) +
+                                 (k.D / k.A) * pow(s, 1) + k.E / k.A);
+        benchmark::DoNotOptimize(bare::Quartic(k.A, k.B, k.C, k.D, k.E));
+    }
+}
+
+// Measured side by side: each pair runs back to back so that both see the same machine.
+#define PAIR(name)        \
+    BENCHMARK(BM_##name); \
+    BENCHMARK(BM_Bare_##name)
+
+PAIR(SilhouettePoint);
+PAIR(SilhouetteHeight);
+PAIR(SolveBisection);
+PAIR(SolveTangent);
+PAIR(SolveNewton2);
+PAIR(SolveQuartic);
+PAIR(Command1);
+PAIR(Command2);
+PAIR(Resolution);
+PAIR(Command3);
+PAIR(Command4);
+
+}  // namespace
+
+BENCHMARK_MAIN();
