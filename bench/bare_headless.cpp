@@ -1,11 +1,15 @@
 // A program linked against the same libraries as the calculator that does no work: the baseline
 // for the headless driver's start-up.
-#include <QtGlobal>
+#include <QGuiApplication>
+#include <QWidget>
 #include <cstdio>
 
 int main()
 {
-    // One call into Qt keeps the library loaded even where the linker drops unused ones.
-    std::printf("{\"qt\": \"%s\"}\n", qVersion());
+    // References into Core, Gui and Widgets keep all three loaded, as they are for the calculator,
+    // even where the linker drops libraries that nothing uses.
+    std::printf("{\"qt\": \"%s\", \"classes\": [\"%s\", \"%s\"]}\n", qVersion(),
+                QWidget::staticMetaObject.className(),
+                QGuiApplication::staticMetaObject.className());
     return 0;
 }

@@ -12,15 +12,19 @@
 
 namespace {
 
-// The default fields, read through volatiles so that nothing folds at compile time.
+// The default fields.
 struct Inputs {
-    double R, r, Vx, Vz, yT, degrees;
-    Inputs()
-    {
-        volatile double v[] = {4, 4, 100.0789, 1, 4.876, 87.464};
-        R = v[0], r = v[1], Vx = v[2], Vz = v[3], yT = v[4], degrees = v[5];
-    }
+    double R = 4, r = 4, Vx = 100.0789, Vz = 1, yT = 4.876, degrees = 87.464;
 };
+
+// Hides a value from the optimiser at each iteration, so that no kernel's work is hoisted out of
+// the timing loop as loop-invariant.
+template <class T>
+T Opaque(T value)
+{
+    benchmark::DoNotOptimize(value);
+    return value;
+}
 
 // The quartic the command builds from the default fields.
 struct Coefficients {
@@ -41,45 +45,51 @@ Coefficients DefaultQuartic(const Inputs& in)
 void BM_SilhouettePoint(benchmark::State& state)
 {
     geometry::SetAngleConstants();
-    const Inputs in;
-    const Vector3 V{float(in.Vx), 0, float(in.Vz)};
-    for (auto _ : state)
+    for (auto _ : state) {
+        const Inputs in = Opaque(Inputs());
+        const Vector3 V{float(in.Vx), 0, float(in.Vz)};
         benchmark::DoNotOptimize(intersection::SilhouettePoint(V, in.R, in.r, in.degrees));
+    }
 }
 void BM_Bare_SilhouettePoint(benchmark::State& state)
 {
-    const Inputs in;
-    const bare::V3 V{float(in.Vx), 0, float(in.Vz)};
-    for (auto _ : state) benchmark::DoNotOptimize(bare::SilhouettePoint(V, in.R, in.r, in.degrees));
+    for (auto _ : state) {
+        const Inputs in = Opaque(Inputs());
+        const bare::V3 V{float(in.Vx), 0, float(in.Vz)};
+        benchmark::DoNotOptimize(bare::SilhouettePoint(V, in.R, in.r, in.degrees));
+    }
 }
 
 void BM_SilhouetteHeight(benchmark::State& state)
 {
-    const Inputs in;
-    const double theta = in.degrees * bare::kDegToRad;
-    for (auto _ : state)
+    for (auto _ : state) {
+        const Inputs in = Opaque(Inputs());
+        const double theta = in.degrees * bare::kDegToRad;
         benchmark::DoNotOptimize(solvers::SilhouetteHeight(theta, in.R, in.r, in.Vx, in.Vz));
+    }
 }
 void BM_Bare_SilhouetteHeight(benchmark::State& state)
 {
-    const Inputs in;
-    const double theta = in.degrees * bare::kDegToRad;
-    for (auto _ : state) benchmark::DoNotOptimize(bare::Height(theta, in.R, in.r, in.Vx, in.Vz));
+    for (auto _ : state) {
+        const Inputs in = Opaque(Inputs());
+        const double theta = in.degrees * bare::kDegToRad;
+        benchmark::DoNotOptimize(bare::Height(theta, in.R, in.r, in.Vx, in.Vz));
+    }
 }
 
 void BM_SolveBisection(benchmark::State& state)
 {
     geometry::SetAngleConstants();
-    const Inputs in;
     for (auto _ : state) {
+        const Inputs in = Opaque(Inputs());
         std::int16_t budget = 100;
         benchmark::DoNotOptimize(Module2::SolveBisection(in.R, in.r, in.Vx, in.Vz, in.yT, budget));
     }
 }
 void BM_Bare_SolveBisection(benchmark::State& state)
 {
-    const Inputs in;
     for (auto _ : state) {
+        const Inputs in = Opaque(Inputs());
         std::int16_t budget = 100;
         benchmark::DoNotOptimize(bare::Bisection(in.R, in.r, in.Vx, in.Vz, in.yT, budget));
     }
@@ -88,16 +98,16 @@ void BM_Bare_SolveBisection(benchmark::State& state)
 void BM_SolveTangent(benchmark::State& state)
 {
     geometry::SetAngleConstants();
-    const Inputs in;
     for (auto _ : state) {
+        const Inputs in = Opaque(Inputs());
         std::int16_t budget = 100;
         benchmark::DoNotOptimize(Module1::SolveTangent(in.R, in.r, in.Vx, in.Vz, in.yT, budget));
     }
 }
 void BM_Bare_SolveTangent(benchmark::State& state)
 {
-    const Inputs in;
     for (auto _ : state) {
+        const Inputs in = Opaque(Inputs());
         std::int16_t budget = 100;
         benchmark::DoNotOptimize(bare::Tangent(in.R, in.r, in.Vx, in.Vz, in.yT, budget));
     }
@@ -105,22 +115,25 @@ void BM_Bare_SolveTangent(benchmark::State& state)
 
 void BM_SolveNewton2(benchmark::State& state)
 {
-    const Inputs in;
-    for (auto _ : state)
+    for (auto _ : state) {
+        const Inputs in = Opaque(Inputs());
         benchmark::DoNotOptimize(Module4::SolveNewton2(in.R, in.r, in.Vx, in.Vz, in.yT));
+    }
 }
 void BM_Bare_SolveNewton2(benchmark::State& state)
 {
-    const Inputs in;
-    for (auto _ : state) benchmark::DoNotOptimize(bare::Newton2(in.R, in.r, in.Vx, in.Vz, in.yT));
+    for (auto _ : state) {
+        const Inputs in = Opaque(Inputs());
+        benchmark::DoNotOptimize(bare::Newton2(in.R, in.r, in.Vx, in.Vz, in.yT));
+    }
 }
 
 void BM_SolveQuartic(benchmark::State& state)
 {
     ui::RecordingFields sink;
     ui::Session session(sink, ".");
-    const Coefficients k = DefaultQuartic(Inputs());
     for (auto _ : state) {
+        const Coefficients k = DefaultQuartic(Opaque(Inputs()));
         arith::Real A = k.A, B = k.B, C = k.C, D = k.D, E = k.E;
         benchmark::DoNotOptimize(Module3::SolveQuartic(A, B, C, D, E, session));
         sink.events.clear();
@@ -128,8 +141,10 @@ void BM_SolveQuartic(benchmark::State& state)
 }
 void BM_Bare_SolveQuartic(benchmark::State& state)
 {
-    const Coefficients k = DefaultQuartic(Inputs());
-    for (auto _ : state) benchmark::DoNotOptimize(bare::Quartic(k.A, k.B, k.C, k.D, k.E));
+    for (auto _ : state) {
+        const Coefficients k = DefaultQuartic(Opaque(Inputs()));
+        benchmark::DoNotOptimize(bare::Quartic(k.A, k.B, k.C, k.D, k.E));
+    }
 }
 
 // The commands on the default fields, with a recording sink in place of the message boxes.
@@ -151,9 +166,9 @@ void BM_Command4(benchmark::State& s) { RunCommand(s, ui::Button::Command4, "0")
 
 void BM_Bare_Command1(benchmark::State& state)
 {
-    const Inputs in;
-    const bare::V3 V{float(in.Vx), 0, float(in.Vz)};
     for (auto _ : state) {
+        const Inputs in = Opaque(Inputs());
+        const bare::V3 V{float(in.Vx), 0, float(in.Vz)};
         benchmark::DoNotOptimize(bare::SilhouettePoint(V, in.R, in.r, in.degrees));
         benchmark::DoNotOptimize(bare::SilhouettePointXZ(V, in.R, in.r, in.degrees));
     }
@@ -164,9 +179,9 @@ void BM_Bare_Command3(benchmark::State& state) { BM_Bare_SolveNewton2(state); }
 void BM_Bare_Command4(benchmark::State& state)
 {
     const auto pow = arith::PlatformPow;
-    const Inputs in;
     for (auto _ : state) {
         // The consistency checks the command computes before it solves.
+        const Inputs in = Opaque(Inputs());
         const double th = in.degrees * bare::kDegToRad, s = std::sin(th), c = std::cos(th);
         const double Q = std::sqrt((pow(in.Vz, 2) + pow(in.Vx, 2)) - pow(in.Vx, 2) * pow(s, 2));
         const double y = in.R * s + ((in.r * in.Vz) * s) / Q;

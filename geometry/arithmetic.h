@@ -89,10 +89,12 @@ inline Real Pow(Real base, Real exponent)
 {
     const double b = base.value();
     const double e = exponent.value();
-    if (b < 0.0 && std::trunc(e) != e) Fail(Failure::PowerWithoutRealValue);
-    if (b == 0.0 && e < 0.0) Fail(Failure::DivisionByZero);
     const double r = PlatformPow(b, e);
-    if (!std::isfinite(r)) Fail(Failure::Overflow);
+    if (!std::isfinite(r)) {  // the cause is looked for only once the power has failed
+        if (b < 0.0 && std::trunc(e) != e) Fail(Failure::PowerWithoutRealValue);
+        if (b == 0.0 && e < 0.0) Fail(Failure::DivisionByZero);
+        Fail(Failure::Overflow);
+    }
     return r;
 }
 inline Real Sin(Real x) { return std::sin(x.value()); }
@@ -103,7 +105,19 @@ inline Real Floor(Real x) { return std::floor(x.value()); }
 inline Real Sgn(Real x) { return x.value() > 0.0 ? 1.0 : (x.value() < 0.0 ? -1.0 : 0.0); }
 
 // Stores into narrower destinations; both refuse values the destination cannot hold.
-float ToSingle(Real x);
-std::int16_t ToInt16(Real whole);
+inline float ToSingle(Real x)
+{
+    // Rounded to nearest first: a double just above the largest float still rounds down to it.
+    const float f = static_cast<float>(x.value());
+    if (std::isinf(f)) Fail(Failure::SingleOverflow);
+    return f;
+}
+
+inline std::int16_t ToInt16(Real whole)
+{
+    const double v = whole.value();
+    if (!(v >= -32768.0 && v <= 32767.0)) Fail(Failure::Int16Overflow);
+    return static_cast<std::int16_t>(v);
+}
 
 }  // namespace arith

@@ -18,32 +18,43 @@ constexpr std::int64_t kExponentLimit = 1'000'000'000;
 
 arith::Real ReadNumber(std::string_view text, std::string_view decimalSeparator)
 {
-    std::string s;
-    s.reserve(text.size());
+    // The text without blanks, tabs and line feeds; short texts stay on the stack.
+    char small[128];
+    std::string large;
+    char* s = small;
+    if (text.size() > sizeof small) {
+        large.resize(text.size());
+        s = large.data();
+    }
+    std::size_t n = 0;
     for (char c : text)
-        if (c != ' ' && c != '\t' && c != '\n') s.push_back(c);
-
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-
-    std::string digits;  // significant digits, leading zeros dropped
-    std::int64_t fractionDigits = 0;
-    bool sawDigit = false;
-    bool sawPoint = false;
+        if (c != ' ' && c != '\t' && c != '\n') s[n++] = c;
     const std::string_view sep = decimalSeparator.empty() ? "." : decimalSeparator;
-    while (i < s.size()) {
-        const char c = s[i];
-        if (IsDigit(c)) {
+    const auto separatorAt = [&](std::size_t i) {
+        return sep != "." && n - i >= sep.size() && std::string_view(s + i, sep.size()) == sep;
+    };
+
+    // The number is rewritten in place as from_chars reads it: the separator becomes ".", a "+"
+    // sign is dropped, an exponent without digits is left out.
+    std::size_t i = 0, out = 0;
+    bool negative = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    if (negative) s[out++] = '-';
+    bool sawDigit = false, sawPoint = false, sawNonZero = false;
+    std::int64_t magnitude = 0;  // decimal exponent of the leading non-zero digit, plus one
+    while (i < n) {
+        if (IsDigit(s[i])) {
             sawDigit = true;
-            if (!(digits.empty() && c == '0')) digits.push_back(c);
-            if (sawPoint) ++fractionDigits;
-            ++i;
-        } else if (!sawPoint && c == '.') {
+            if (s[i] != '0') sawNonZero = true;
+            if (!sawPoint && sawNonZero) ++magnitude;
+            if (sawPoint && !sawNonZero) --magnitude;
+            s[out++] = s[i++];
+        } else if (!sawPoint && s[i] == '.') {
             sawPoint = true;
-            ++i;
-        } else if (!sawPoint && sep != "." && s.compare(i, sep.size(), sep) == 0) {
+            s[out++] = s[i++];
+        } else if (!sawPoint && separatorAt(i)) {
             sawPoint = true;
+            s[out++] = '.';
             i += sep.size();
         } else {
             break;
@@ -52,55 +63,77 @@ arith::Real ReadNumber(std::string_view text, std::string_view decimalSeparator)
     if (!sawDigit) return 0.0;
 
     std::int64_t exponent = 0;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    if (i + 1 < n && (s[i] == 'e' || s[i] == 'E')) {
         std::size_t j = i + 1;
-        bool expNegative = false;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-')) expNegative = s[j++] == '-';
-        for (; j < s.size() && IsDigit(s[j]); ++j)
-            exponent = std::min(exponent * 10 + (s[j] - '0'), kExponentLimit);
-        if (expNegative) exponent = -exponent;
+        const bool expNegative = s[j] == '-';
+        if (s[j] == '+' || s[j] == '-') ++j;
+        if (j < n && IsDigit(s[j])) {
+            s[out++] = 'e';
+            if (expNegative) s[out++] = '-';
+            for (; j < n && IsDigit(s[j]); ++j) {
+                exponent = std::min(exponent * 10 + (s[j] - '0'), kExponentLimit);
+                s[out++] = s[j];
+            }
+            if (expNegative) exponent = -exponent;
+        }
     }
 
     const double zero = negative ? -0.0 : 0.0;
-    if (digits.empty()) return zero;
-
-    // Leading zeros of the fraction were dropped from digits but still count as fraction digits.
-    const std::int64_t scale = exponent - fractionDigits;
-    const std::string normal = digits + "e" + std::to_string(scale);
+    if (!sawNonZero) return zero;
     double value = 0.0;
-    const auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
-    (void)end;
-    const std::int64_t magnitude = scale + static_cast<std::int64_t>(digits.size()) - 1;
-    if (ec == std::errc::result_out_of_range || std::isinf(value)) {
-        if (magnitude > 0) arith::Fail(arith::Failure::NumberOutOfRange);
+    const auto result = std::from_chars(s, s + out, value);
+    if (result.ec == std::errc::result_out_of_range || std::isinf(value)) {
+        if (magnitude + exponent > 0) arith::Fail(arith::Failure::NumberOutOfRange);
         return zero;  // too small for a double: the nearest double is zero
     }
-    return negative ? -value : value;
+    return value;
 }
+
+namespace {
+
+// Significant digits and decimal exponent of a double, as d.ddd x 10^exponent.
+struct Decimal {
+    char digits[24];
+    std::size_t count = 0;
+    int exponent = 0;
+    bool negative = false;
+    std::string_view view() const { return {digits, count}; }
+};
+
+// Fifteen significant digits: one before the point and fourteen after it, rounded from the exact
+// binary value.
+Decimal FifteenDigits(double value)
+{
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+    Decimal d;
+    d.negative = sci.front() == '-';
+    const std::size_t e = sci.find('e');
+    for (std::size_t k = d.negative ? 1 : 0; k < e; ++k)
+        if (sci[k] != '.') d.digits[d.count++] = sci[k];
+    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+'), sci.data() + sci.size(), d.exponent);
+    return d;
+}
+
+}  // namespace
 
 std::string NumberText(double value, std::string_view decimalSeparator)
 {
     if (!std::isfinite(value)) arith::Fail(arith::Failure::Overflow);
     if (value == 0.0) return "0";
 
-    // Fifteen significant digits: one before the point and fourteen after it.
-    char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-    const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
-    const bool negative = sci.front() == '-';
-    const std::size_t mantissaStart = negative ? 1 : 0;
-    const std::size_t e = sci.find('e');
-    std::string digits;
-    for (std::size_t k = mantissaStart; k < e; ++k)
-        if (sci[k] != '.') digits.push_back(sci[k]);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    int exponent = 0;
-    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+'), sci.data() + sci.size(), exponent);
+    Decimal d = FifteenDigits(value);
+    while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
+    const std::string_view digits = d.view();
+    const int exponent = d.exponent;
 
-    std::string out = negative ? "-" : "";
+    std::string out;
+    out.reserve(32);
+    if (d.negative) out += '-';
     if (exponent >= -4 && exponent < 15) {
         if (exponent < 0) {
-            out += "0";
+            out += '0';
             out += decimalSeparator;
             out.append(static_cast<std::size_t>(-exponent - 1), '0');
             out += digits;
@@ -116,15 +149,16 @@ std::string NumberText(double value, std::string_view decimalSeparator)
             }
         }
     } else {
-        out += digits.substr(0, 1);
+        out += digits[0];
         if (digits.size() > 1) {
             out += decimalSeparator;
             out += digits.substr(1);
         }
         out += exponent < 0 ? "E-" : "E+";
-        const std::string expDigits = std::to_string(std::abs(exponent));
-        if (expDigits.size() < 2) out += "0";
-        out += expDigits;
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10) out += '0';
+        char e[8];
+        out.append(e, std::to_chars(e, e + sizeof e, magnitude).ptr);
     }
     return out;
 }
@@ -138,15 +172,25 @@ std::string ThreeDecimalText(float value, std::string_view decimalSeparator)
     const double thousandths = std::round(static_cast<double>(value) * 1000.0);
     if (thousandths == 0.0) return std::string("0").append(decimalSeparator).append("000");
 
-    char buf[64];
+    // At least four digits, so that one stands before the separator.
+    char buf[64] = {'0', '0', '0'};
+    char* const digits = buf + 3;
+    const double magnitude = std::fabs(thousandths);
+    // Whole numbers below 2^63 print as integers; larger ones are whole doubles all the same.
     const auto res =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(thousandths), std::chars_format::fixed, 0);
-    std::string digits(buf, res.ptr);
-    if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
-    std::string out = thousandths < 0 ? "-" : "";
-    out += digits.substr(0, digits.size() - 3);
+        magnitude < 9.2e18
+            ? std::to_chars(digits, buf + sizeof buf, static_cast<std::int64_t>(magnitude))
+            : std::to_chars(digits, buf + sizeof buf, magnitude, std::chars_format::fixed, 0);
+    const auto length = static_cast<std::size_t>(res.ptr - digits);
+    const char* first = length < 4 ? res.ptr - 4 : digits;
+    const auto whole = static_cast<std::size_t>(res.ptr - first) - 3;
+
+    std::string out;
+    out.reserve(whole + decimalSeparator.size() + 4);
+    if (thousandths < 0) out += '-';
+    out.append(first, whole);
     out += decimalSeparator;
-    out += digits.substr(digits.size() - 3);
+    out.append(res.ptr - 3, 3);
     return out;
 }
 
