@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/curve_cli.h"
 #include "ui/form1.h"
 #include "ui/headless_driver.h"
 #include "ui/quit_after_first_paint.h"
@@ -25,7 +26,9 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "--headless")
-        return ui::RunHeadless({args.begin() + 1, args.end()}, std::cout, std::cerr);
+        return ui::RunHeadless({args.begin() + 1, args.end()}, std::cin, std::cout, std::cerr);
+    if (!args.empty() && args[0] == "curve")
+        return ui::RunCurve({args.begin() + 1, args.end()}, std::cout, std::cerr);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << ui::kUsage;
         return 0;

@@ -19,10 +19,11 @@ struct Outcome {
     std::string out, err;
 };
 
-Outcome Headless(std::vector<std::string> args)
+Outcome Headless(std::vector<std::string> args, const std::string& input = "")
 {
+    std::istringstream in(input);
     std::ostringstream out, err;
-    const int status = ui::RunHeadless(args, out, err);
+    const int status = ui::RunHeadless(args, in, out, err);
     return {status, out.str(), err.str()};
 }
 

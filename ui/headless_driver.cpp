@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ui/commands.h"
+#include "ui/progress.h"
 #include "ui/recording_fields.h"
 #include "ui/utf8.h"
 
@@ -13,7 +14,8 @@ namespace ui {
 
 const char* const kUsage =
     "Usage: torus-silhouette [--headless [--decimal-separator SEP]\n"
-    "                         [--set FIELD=TEXT | --press BUTTON]...]\n"
+    "                         [--set FIELD=TEXT | --press BUTTON]... | --batch]\n"
+    "       torus-silhouette curve [options]    (see curve --help)\n"
     "\n"
     "Without arguments, opens the window.\n"
     "\n"
@@ -25,6 +27,9 @@ const char* const kUsage =
     "                           P1(3), TextAngle, PInter(1) to PInter(6), PInter(11), Text_Angle)\n"
     "  --press BUTTON           press a button by name (Command1, Command2, Resolution,\n"
     "                           Command3, Command4) or by caption (\"Calcul\", ...)\n"
+    "  --batch                  read scenarios from standard input, one JSON array a line of\n"
+    "                           {\"set\": {\"FIELD\": \"TEXT\"}} and {\"press\": \"BUTTON\"}, and\n"
+    "                           write one result line for each, in the same form\n"
     "  --decimal-separator SEP  the separator numbers are written with (default: the locale's)\n"
     "  --help                   show this help\n"
     "  --version                show the version\n"
@@ -93,10 +98,93 @@ std::string LocaleDecimalSeparator()
     return sep;
 }
 
-int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+namespace {
+
+// One scenario from the initial texts: its events and final fields as the JSON document.
+nlohmann::ordered_json RunScenario(const std::vector<Action>& actions, const std::string& separator)
+{
+    RecordingFields fields;
+    Session session(fields, separator);
+    for (const Action& action : actions) {
+        if (!action.press) {
+            fields.setText(action.field, action.text);
+            continue;
+        }
+        fields.events.push_back(
+            {RecordingFields::Event::Kind::Press, std::string(Info(*action.press).name)});
+        Press(*action.press, session);
+    }
+    nlohmann::ordered_json doc;
+    doc["events"] = nlohmann::ordered_json::array();
+    for (const auto& e : fields.events) doc["events"].push_back(Event(e));
+    doc["fields"] = nlohmann::ordered_json::object();
+    for (const FieldInfo& f : kFields) doc["fields"][std::string(f.name)] = fields.text(f.id);
+    return doc;
+}
+
+std::string Dump(const nlohmann::ordered_json& doc, int indent)
+{
+    return doc.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// A batch line: [{"set": {"FIELD": "TEXT", ...}} | {"press": "BUTTON"}, ...].
+std::vector<Action> ParseScenario(const std::string& line)
+{
+    const auto doc = nlohmann::json::parse(line, nullptr, false);
+    if (doc.is_discarded()) throw UsageError{"not JSON"};
+    if (!doc.is_array()) throw UsageError{"a scenario is a JSON array"};
+    std::vector<Action> actions;
+    for (const auto& step : doc) {
+        if (!step.is_object() || step.size() != 1)
+            throw UsageError{"each step is {\"set\": {...}} or {\"press\": \"BUTTON\"}"};
+        if (step.contains("press")) {
+            const auto& name = step["press"];
+            if (!name.is_string()) throw UsageError{"\"press\" takes a button name"};
+            const auto button = ButtonByName(name.get<std::string>());
+            if (!button) throw UsageError{"unknown button '" + name.get<std::string>() + "'"};
+            actions.push_back({*button, FieldId::TextGrandRayon, {}});
+        } else if (step.contains("set") && step["set"].is_object()) {
+            for (const auto& [name, text] : step["set"].items()) {
+                const auto field = FieldByName(name);
+                if (!field) throw UsageError{"unknown field '" + name + "'"};
+                if (!text.is_string()) throw UsageError{"the text for " + name + " is a string"};
+                actions.push_back({std::nullopt, *field, text.get<std::string>()});
+            }
+        } else {
+            throw UsageError{"each step is {\"set\": {...}} or {\"press\": \"BUTTON\"}"};
+        }
+    }
+    return actions;
+}
+
+// One result line per scenario line; a malformed line gets an error object and the run goes on.
+void RunBatch(std::istream& in, std::ostream& out, const std::string& separator)
+{
+    Progress progress("batch", 0);
+    std::string line;
+    std::size_t number = 0, done = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        try {
+            out << Dump(RunScenario(ParseScenario(line), separator), -1) << '\n';
+        } catch (const UsageError& e) {
+            out << Dump({{"error", "line " + std::to_string(number) + ": " + e.message}}, -1)
+                << '\n';
+        }
+        progress.update(++done);
+    }
+    out.flush();
+}
+
+}  // namespace
+
+int RunHeadless(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                std::ostream& err)
 {
     std::vector<Action> actions;
     std::optional<std::string> separator;
+    bool batch = false;
     try {
         for (std::size_t i = 0; i < args.size(); ++i)
             if (!IsValidUtf8(args[i]))
@@ -107,7 +195,9 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
                 out << kUsage;
                 return 0;
             }
-            if (auto sep = OptionValue(args, i, "--decimal-separator")) {
+            if (arg == "--batch") {
+                batch = true;
+            } else if (auto sep = OptionValue(args, i, "--decimal-separator")) {
                 if (!IsValidSeparator(*sep))
                     throw UsageError{
                         "--decimal-separator takes one character that is not a "
@@ -135,24 +225,17 @@ int RunHeadless(const std::vector<std::string>& args, std::ostream& out, std::os
         return 2;
     }
 
-    RecordingFields fields;
-    Session session(fields, separator ? *separator : LocaleDecimalSeparator());
-    for (const Action& action : actions) {
-        if (!action.press) {
-            fields.setText(action.field, action.text);
-            continue;
+    const std::string sep = separator ? *separator : LocaleDecimalSeparator();
+    if (batch) {
+        if (!actions.empty()) {
+            err << "torus-silhouette: --batch reads its scenarios from standard input; "
+                   "--set and --press do not go with it\n";
+            return 2;
         }
-        fields.events.push_back(
-            {RecordingFields::Event::Kind::Press, std::string(Info(*action.press).name)});
-        Press(*action.press, session);
+        RunBatch(in, out, sep);
+        return 0;
     }
-
-    nlohmann::ordered_json doc;
-    doc["events"] = nlohmann::ordered_json::array();
-    for (const auto& e : fields.events) doc["events"].push_back(Event(e));
-    doc["fields"] = nlohmann::ordered_json::object();
-    for (const FieldInfo& f : kFields) doc["fields"][std::string(f.name)] = fields.text(f.id);
-    out << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    out << Dump(RunScenario(actions, sep), 2) << '\n';
     return 0;
 }
 
