@@ -59,7 +59,8 @@ void WriteCurveJson(const geometry::CurveRequest& request, const geometry::Curve
 bool WriteCurveDxf(const geometry::Curve& curve, const std::string& path)
 {
     DL_Dxf dxf;
-    const std::unique_ptr<DL_WriterA> dw(dxf.out(path.c_str(), DL_Codes::AC1015));
+    // Release 12: its POLYLINE entities keep a z for every vertex (later releases write 2D ones).
+    const std::unique_ptr<DL_WriterA> dw(dxf.out(path.c_str(), DL_Codes::AC1009));
     if (!dw) return false;
     const DL_Attributes silhouette("silhouette", 3, 0, "CONTINUOUS", 1.0);  // 3: green
     const DL_Attributes opposite("opposite", 1, 0, "CONTINUOUS", 1.0);      // 1: red
@@ -105,8 +106,15 @@ bool WriteCurveDxf(const geometry::Curve& curve, const std::string& path)
         const auto n = static_cast<int>(curve.sections.size());
         dxf.writePolyline(*dw, DL_PolylineData(n, 0, 0, 8), *attributes);  // 8: a 3D polyline
         for (const geometry::CurveSection& s : curve.sections) {
+            // Written by hand: a 3D polyline's vertices carry the flag 32, which the
+            // library's own vertex writer leaves out.
             const Vector3& p = s.*pick;
-            dxf.writeVertex(*dw, DL_VertexData(p.X, p.Y, p.Z, 0.0));
+            dw->entity("VERTEX");
+            dw->dxfString(8, attributes->getLayer());
+            dw->dxfReal(10, p.X);
+            dw->dxfReal(20, p.Y);
+            dw->dxfReal(30, p.Z);
+            dw->dxfInt(70, 32);
         }
         dxf.writePolylineEnd(*dw);
     }

@@ -1,0 +1,288 @@
+#include <dxflib/dl_creationadapter.h>
+#include <dxflib/dl_dxf.h>
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QImage>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ui/commands.h"
+#include "ui/curve_cli.h"
+#include "ui/headless_driver.h"
+#include "ui/recording_fields.h"
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+Outcome Curve(std::vector<std::string> args)
+{
+    std::ostringstream out, err;
+    const int status = ui::RunCurve(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// A CSV row read back as numbers: theta, the point, the opposite point, the height.
+struct Row {
+    double theta;
+    float p[3], q[3];
+    std::string height;
+};
+
+std::vector<Row> ReadCsv(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "theta_deg,x,y,z,x_opposite,y_opposite,z_opposite,height");
+    std::vector<Row> rows;
+    while (std::getline(in, line)) {
+        std::istringstream cells(line);
+        std::string cell;
+        Row r{};
+        std::getline(cells, cell, ',');
+        r.theta = std::stod(cell);
+        for (float* v : {&r.p[0], &r.p[1], &r.p[2], &r.q[0], &r.q[1], &r.q[2]}) {
+            std::getline(cells, cell, ',');
+            *v = std::stof(cell);
+        }
+        std::getline(cells, r.height, ',');
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+TEST(Curve, EveryPointLiesOnTheTorusWithItsNormalAcrossV)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        double R, r, V[3];
+    };
+    const Case cases[] = {
+        {"window defaults", {}, 4, 4, {100.0789, 0, 1}},
+        {"bull-nose cutter",
+         {"--diameter", "20", "--corner-radius", "2", "--vector", "1,0.3,0.2"},
+         8,
+         2,
+         {1, 0.3, 0.2}},
+        {"feed with a Y part",
+         {"--major-radius", "5", "--minor-radius", "1.5", "--vector", "-0.4,1,-0.7", "--step",
+          "0.5"},
+         5,
+         1.5,
+         {-0.4, 1, -0.7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = Curve(c.args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<Row> rows = ReadCsv(run.out);
+        ASSERT_GT(rows.size(), 300u);
+        const double vLength = std::hypot(c.V[0], c.V[1], c.V[2]);
+        const double pi = 4 * std::atan(1.0);
+        for (const Row& row : rows) {
+            const double a = row.theta * pi / 180;
+            for (const float* p : {row.p, row.q}) {
+                // On the torus: the distance to the tube's centre circle is r.
+                const double rho = std::hypot(double(p[0]), double(p[1]));
+                EXPECT_NEAR(std::hypot(rho - c.R, double(p[2])), c.r, 2e-5 * (c.R + c.r))
+                    << "theta " << row.theta;
+                // The normal from the section's centre is perpendicular to V.
+                const double n[3] = {p[0] - c.R * std::cos(a), p[1] - c.R * std::sin(a), p[2]};
+                const double dot = n[0] * c.V[0] + n[1] * c.V[1] + n[2] * c.V[2];
+                EXPECT_LT(std::fabs(dot) / (std::hypot(n[0], n[1], n[2]) * vLength), 2e-5)
+                    << "theta " << row.theta;
+            }
+        }
+    }
+}
+
+TEST(Curve, TheWindowsBranchIsWhatThePointCommandWrites)
+{
+    const Outcome run = Curve(
+        {"--step", "7.5", "--vector", "3,-1,2", "--major-radius", "6", "--minor-radius", "2.5"});
+    ASSERT_EQ(run.status, 0);
+    ui::RecordingFields fields;
+    ui::Session session(fields, ".");
+    fields.setText(ui::FieldId::P1_1, "3");
+    fields.setText(ui::FieldId::P1_2, "-1");
+    fields.setText(ui::FieldId::P1_3, "2");
+    fields.setText(ui::FieldId::TextGrandRayon, "6");
+    fields.setText(ui::FieldId::TextRayon, "2.5");
+    const std::vector<Row> rows = ReadCsv(run.out);
+    ASSERT_EQ(rows.size(), 49u);
+    for (const Row& row : rows) {
+        fields.setText(ui::FieldId::TextAngle, std::to_string(row.theta));
+        ASSERT_TRUE(ui::Press(ui::Button::Command1, session));
+        EXPECT_EQ(fields.text(ui::FieldId::PInter_1), ui::ThreeDecimalText(row.p[0], "."));
+        EXPECT_EQ(fields.text(ui::FieldId::PInter_2), ui::ThreeDecimalText(row.p[1], "."));
+        EXPECT_EQ(fields.text(ui::FieldId::PInter_3), ui::ThreeDecimalText(row.p[2], "."));
+    }
+}
+
+TEST(Curve, DiameterAndCornerRadiusDescribeTheSameCutter)
+{
+    const Outcome a = Curve({"--diameter", "20", "--corner-radius", "2"});
+    const Outcome b = Curve({"--major-radius", "8", "--minor-radius", "2"});
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(a.status, 0);
+}
+
+TEST(Curve, DegenerateSectionsAreLeftOutAndCounted)
+{
+    const Outcome run = Curve({"--vector", "0,1,0", "--to", "180", "--step", "90"});
+    ASSERT_EQ(run.status, 0);
+    const std::vector<Row> rows = ReadCsv(run.out);
+    ASSERT_EQ(rows.size(), 2u);  // theta = 0 has |n| = 0
+    EXPECT_EQ(rows[0].theta, 90);
+    EXPECT_EQ(rows[0].height, "");  // Vz = 0 and Vx = 0: no height, and no infinity either
+    EXPECT_NE(run.err.find("left out 1 section"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("inf"), std::string::npos);
+    EXPECT_EQ(run.out.find("nan"), std::string::npos);
+}
+
+TEST(Curve, JsonHoldsEverySection)
+{
+    const Outcome run = Curve({"--format", "json", "--step", "10"});
+    ASSERT_EQ(run.status, 0);
+    const auto doc = nlohmann::json::parse(run.out);
+    ASSERT_EQ(doc["sections"].size(), 37u);
+    EXPECT_EQ(doc["sections"][0]["theta_deg"], 0.0);
+    EXPECT_EQ(doc["sections"][36]["theta_deg"], 360.0);
+    EXPECT_EQ(doc["vector"], nlohmann::json({100.0789, 0.0, 1.0}));
+}
+
+// Counts what a DXF reader finds: polylines, and the vertices of each.
+class DxfCounter : public DL_CreationAdapter {
+public:
+    void addPolyline(const DL_PolylineData& data) override
+    {
+        flags.push_back(data.flags);
+        vertices.emplace_back();
+    }
+    void addVertex(const DL_VertexData& v) override
+    {
+        if (!vertices.empty()) vertices.back().push_back({v.x, v.y, v.z});
+    }
+    std::vector<int> flags;
+    std::vector<std::vector<std::array<double, 3>>> vertices;
+};
+
+TEST(Curve, DxfReadsBackAsTwoPolylines)
+{
+    const auto path = std::filesystem::temp_directory_path() / "torus-silhouette-test.dxf";
+    const Outcome run = Curve({"--step", "5", "-o", path.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<Row> rows = ReadCsv(Curve({"--step", "5"}).out);
+    DxfCounter counter;
+    DL_Dxf dxf;
+    ASSERT_TRUE(dxf.in(path.string(), &counter));
+    std::filesystem::remove(path);
+    ASSERT_EQ(counter.vertices.size(), 2u);
+    EXPECT_EQ(counter.flags, (std::vector<int>{8, 8}));  // 3D polylines
+    for (int branch = 0; branch < 2; ++branch) {
+        ASSERT_EQ(counter.vertices[branch].size(), rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const float* p = branch == 0 ? rows[i].p : rows[i].q;
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(counter.vertices[branch][i][k], p[k], 1e-5) << i;
+        }
+    }
+}
+
+TEST(Curve, PlotsAreFilesAViewerOpens)
+{
+    const Outcome svg = Curve({"--format", "svg"});
+    ASSERT_EQ(svg.status, 0);
+    QXmlStreamReader xml(QByteArray::fromStdString(svg.out));
+    int paths = 0;
+    QString root;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement) {
+            if (root.isEmpty()) root = xml.name().toString();
+            paths += xml.name() == QLatin1String("path");
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(root, "svg");
+    EXPECT_GE(paths, 3);
+
+    const Outcome png = Curve({"--format", "png"});
+    ASSERT_EQ(png.status, 0);
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(QByteArray::fromStdString(png.out), "PNG"));
+    EXPECT_EQ(image.size(), QSize(1000, 480));
+}
+
+TEST(Curve, BadArgumentsExitWithStatusTwo)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--step", "0"},
+          {"--step", "-1"},
+          {"--to", "-5"},
+          {"--vector", "1,2"},
+          {"--vector", "1,2,3,4"},
+          {"--from", "abc"},
+          {"--format", "bmp"},
+          {"--diameter", "20"},
+          {"--diameter", "20", "--corner-radius", "2", "--minor-radius", "1"},
+          {"--major-radius", "1e999"},
+          {"--nope", "1"},
+          {"--step"}}) {
+        const Outcome run = Curve(args);
+        EXPECT_EQ(run.status, 2) << args[0];
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("torus-silhouette: ", 0), 0u);
+    }
+}
+
+TEST(Batch, OneResultLinePerScenarioAndErrorsInPlace)
+{
+    // One scenario a line; the second and sixth lines are not scenarios, the third is blank.
+    const std::vector<std::string> lines = {
+        "[{\"press\": \"Command1\"}, {\"press\": \"Command2\"}]",
+        "not json",
+        "",
+        "[{\"set\": {\"TextAngle\": \"30\", \"P1(2)\": \"1\"}}, {\"press\": \"Calcul\"}]",
+        "[{\"press\": \"Command9\"}]",
+        "{\"press\": \"Command1\"}",
+    };
+    std::string input;
+    for (const std::string& line : lines) input += line + "\n";
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    ASSERT_EQ(ui::RunHeadless({"--batch", "--decimal-separator", "."}, in, out, err), 0);
+    std::istringstream written(out.str());
+    std::vector<nlohmann::json> results;
+    for (std::string line; std::getline(written, line);)
+        results.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(results.size(), 5u);
+
+    // The same documents as the single-scenario driver gives for the same steps.
+    const auto single = [](std::vector<std::string> args) {
+        args.insert(args.begin(), {"--decimal-separator", "."});
+        std::istringstream none;
+        std::ostringstream doc, ignored;
+        ui::RunHeadless(args, none, doc, ignored);
+        return nlohmann::json::parse(doc.str());
+    };
+    EXPECT_EQ(results[0], single({"--press", "Command1", "--press", "Command2"}));
+    EXPECT_EQ(results[1], nlohmann::json({{"error", "line 2: not JSON"}}));
+    EXPECT_EQ(results[2],
+              single({"--set", "TextAngle=30", "--set", "P1(2)=1", "--press", "Command1"}));
+    EXPECT_EQ(results[2]["fields"]["Text_Angle"], "0");  // each scenario starts afresh
+    EXPECT_EQ(results[3], nlohmann::json({{"error", "line 5: unknown button 'Command9'"}}));
+    EXPECT_EQ(results[4], nlohmann::json({{"error", "line 6: a scenario is a JSON array"}}));
+}
+
+}  // namespace
