@@ -4,6 +4,7 @@
 
 #include "bare_kernels.h"
 #include "geometry/angle_constants.h"
+#include "geometry/silhouette_curve.h"
 #include "geometry/vector3.h"
 #include "quartic/quartic_solver.h"
 #include "solvers/silhouette_height.h"
@@ -200,6 +201,38 @@ void BM_Bare_Command4(benchmark::State& state)
         benchmark::DoNotOptimize(bare::Quartic(k.A, k.B, k.C, k.D, k.E));
     }
 }
+
+// The whole silhouette curve in 10^6 sections: both points and the height of each.
+void BM_Curve(benchmark::State& state)
+{
+    geometry::CurveRequest request;
+    request.step = 360.0 / 999999;
+    for (auto _ : state) benchmark::DoNotOptimize(geometry::ComputeCurve(request).sections.size());
+}
+void BM_Bare_Curve(benchmark::State& state)
+{
+    struct Section {
+        double theta;
+        bare::V3 point, opposite;
+        double height;
+    };
+    const Inputs in;
+    const double step = 360.0 / 999999;
+    for (auto _ : state) {
+        std::vector<Section> sections;
+        sections.reserve(1000000);
+        const bare::V3 V{float(in.Vx), 0, float(in.Vz)};
+        for (int k = 0; k < 1000000; ++k) {
+            const double theta = k * step;
+            sections.push_back({theta, bare::SilhouettePoint(V, in.R, in.r, theta),
+                                bare::SilhouettePoint(V, in.R, -in.r, theta),
+                                bare::Height(theta * bare::kDegToRad, in.R, in.r, in.Vx, in.Vz)});
+        }
+        benchmark::DoNotOptimize(sections.data());
+    }
+}
+BENCHMARK(BM_Curve)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Bare_Curve)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Measured side by side: each pair runs back to back so that both see the same machine.
 #define PAIR(name)        \

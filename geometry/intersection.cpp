@@ -9,26 +9,6 @@ using arith::Sin;
 using arith::Sqrt;
 using arith::ToSingle;
 
-Vector3 CrossProduct(const Vector3& a, const Vector3& b)
-{
-    Vector3 c;
-    c.X = ToSingle(Real(a.Y) * b.Z - Real(a.Z) * b.Y);
-    c.Y = ToSingle(Real(a.Z) * b.X - Real(a.X) * b.Z);
-    c.Z = ToSingle(Real(a.X) * b.Y - Real(a.Y) * b.X);
-    return c;
-}
-
-Real Norm(const Vector3& v) { return Sqrt((Pow(v.X, 2) + Pow(v.Y, 2)) + Pow(v.Z, 2)); }
-
-Vector3 AddScaled(const Vector3& point, const Vector3& direction, Real t)
-{
-    Vector3 p;
-    p.X = ToSingle(point.X + t * direction.X);
-    p.Y = ToSingle(point.Y + t * direction.Y);
-    p.Z = ToSingle(point.Z + t * direction.Z);
-    return p;
-}
-
 Real DotProduct(const Vector3& a, const Vector3& b)
 {
     return (Real(a.X) * b.X + Real(a.Y) * b.Y) + Real(a.Z) * b.Z;
