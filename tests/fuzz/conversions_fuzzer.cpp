@@ -8,23 +8,10 @@
 #include <limits>
 #include <string>
 
+#include "invariants.h"
 #include "ui/conversions.h"
 
 namespace {
-
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
-
-bool HasInfOrNan(std::string text)
-{
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text.find("inf") != std::string::npos || text.find("nan") != std::string::npos;
-}
 
 // A plain decimal number that strtod would read the same way as ReadNumber.
 bool IsPlainNumber(const std::string& s)

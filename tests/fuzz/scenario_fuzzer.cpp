@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "invariants.h"
 #include "ui/commands.h"
 #include "ui/recording_fields.h"
 
@@ -16,20 +17,6 @@ namespace {
 
 using ui::Button;
 using ui::FieldId;
-
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
-
-bool HasInfOrNan(std::string text)
-{
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text.find("inf") != std::string::npos || text.find("nan") != std::string::npos;
-}
 
 // Fields that also remember which fields a command wrote, in order.
 class WatchedFields : public ui::RecordingFields {
