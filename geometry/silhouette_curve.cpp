@@ -16,7 +16,7 @@ std::size_t SectionCount(const CurveRequest& request)
 
 Curve ComputeCurve(const CurveRequest& request, const std::function<void(std::size_t)>& progress)
 {
-    SetAngleConstants();
+    SetAngleConstants();  // the curve runs without a window, so without its Load
     const Vector3 V{arith::ToSingle(request.Vx), arith::ToSingle(request.Vy),
                     arith::ToSingle(request.Vz)};
     const std::size_t count = SectionCount(request);

@@ -10,11 +10,4 @@ Session::Session(Fields& fields, std::string decimalSeparator)
     geometry::SetAngleConstants();
 }
 
-std::optional<FieldId> FieldByName(std::string_view name)
-{
-    for (const FieldInfo& f : kFields)
-        if (f.name == name) return f.id;
-    return std::nullopt;
-}
-
 }  // namespace ui
