@@ -22,6 +22,25 @@ inline const double kPi = 4 * std::atan(1.0);
 inline const double kDegToRad = kPi / 180;
 inline const double kRadToDeg = 180 / kPi;
 
+struct BarePair {
+    V3 point, opposite;
+};
+
+// Both points from one section, as the curve computes them.
+inline BarePair SilhouettePoints(const V3& V, double R, double r, double degrees)
+{
+    const double a = degrees * kDegToRad;
+    const V3 C{float(R * std::cos(a)), float(R * std::sin(a)), 0};
+    const V3 t{float(-std::sin(a)), float(std::cos(a)), 0};
+    V3 n{float(double(V.Y) * t.Z - double(V.Z) * t.Y), float(double(V.Z) * t.X - double(V.X) * t.Z),
+         float(double(V.X) * t.Y - double(V.Y) * t.X)};
+    const double L = std::sqrt((PlatformPow(double(n.X), 2) + PlatformPow(double(n.Y), 2)) +
+                               PlatformPow(double(n.Z), 2));
+    n = {float(n.X / L), float(n.Y / L), float(n.Z / L)};
+    return {{float(C.X + -r * n.X), float(C.Y + -r * n.Y), float(C.Z + -r * n.Z)},
+            {float(C.X + r * n.X), float(C.Y + r * n.Y), float(C.Z + r * n.Z)}};
+}
+
 inline V3 SilhouettePoint(const V3& V, double R, double r, double degrees)
 {
     const double a = degrees * kDegToRad;
@@ -29,8 +48,8 @@ inline V3 SilhouettePoint(const V3& V, double R, double r, double degrees)
     const V3 t{float(-std::sin(a)), float(std::cos(a)), 0};
     V3 n{float(double(V.Y) * t.Z - double(V.Z) * t.Y), float(double(V.Z) * t.X - double(V.X) * t.Z),
          float(double(V.X) * t.Y - double(V.Y) * t.X)};
-    const double L =
-        std::sqrt((PlatformPow(double(n.X), 2) + PlatformPow(double(n.Y), 2)) + PlatformPow(double(n.Z), 2));
+    const double L = std::sqrt((PlatformPow(double(n.X), 2) + PlatformPow(double(n.Y), 2)) +
+                               PlatformPow(double(n.Z), 2));
     n = {float(n.X / L), float(n.Y / L), float(n.Z / L)};
     return {float(C.X + -r * n.X), float(C.Y + -r * n.Y), float(C.Z + -r * n.Z)};
 }

@@ -213,19 +213,19 @@ void BM_Bare_Curve(benchmark::State& state)
 {
     struct Section {
         double theta;
-        bare::V3 point, opposite;
+        bare::BarePair points;
         double height;
     };
-    const Inputs in;
     const double step = 360.0 / 999999;
     for (auto _ : state) {
         std::vector<Section> sections;
         sections.reserve(1000000);
-        const bare::V3 V{float(in.Vx), 0, float(in.Vz)};
         for (int k = 0; k < 1000000; ++k) {
+            // Fresh inputs each section, so that no prescribed call is hoisted out of the loop.
+            const Inputs in = Opaque(Inputs());
+            const bare::V3 V{float(in.Vx), 0, float(in.Vz)};
             const double theta = k * step;
-            sections.push_back({theta, bare::SilhouettePoint(V, in.R, in.r, theta),
-                                bare::SilhouettePoint(V, in.R, -in.r, theta),
+            sections.push_back({theta, bare::SilhouettePoints(V, in.R, in.r, theta),
                                 bare::Height(theta * bare::kDegToRad, in.R, in.r, in.Vx, in.Vz)});
         }
         benchmark::DoNotOptimize(sections.data());

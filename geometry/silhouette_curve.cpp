@@ -25,9 +25,13 @@ Curve ComputeCurve(const CurveRequest& request, const std::function<void(std::si
     for (std::size_t k = 0; k < count; ++k) {
         const double theta = request.from + static_cast<double>(k) * request.step;
         CurveSection s{theta, {}, {}, std::nullopt};
+        // One sine and one cosine serve both points and the height.
+        const double a = theta * DegToRad;
+        const double sinA = std::sin(a), cosA = std::cos(a);
         try {
-            s.point = intersection::SilhouettePoint(V, request.R, request.r, theta);
-            s.opposite = intersection::SilhouettePoint(V, request.R, -request.r, theta);
+            const auto both = intersection::SilhouettePoints(V, request.R, request.r, sinA, cosA);
+            s.point = both.point;
+            s.opposite = both.opposite;
         } catch (const arith::ArithmeticFailure& f) {
             ++curve.leftOut[f.kind() == arith::Failure::DivisionByZero
                                 ? "V parallel to the centre line's tangent (|n| = 0)"

@@ -17,18 +17,22 @@ namespace intersection {
 using arith::Real;
 
 // Vector algebra. The three the silhouette point uses are inline: they are most of its work.
+// Products and sums of single-precision components stay far inside the double range (below
+// 4e77), so there only the stores back into single precision can fail, and only they are checked.
 inline Vector3 CrossProduct(const Vector3& a, const Vector3& b)
 {
+    const double ax = a.X, ay = a.Y, az = a.Z, bx = b.X, by = b.Y, bz = b.Z;
     Vector3 c;
-    c.X = arith::ToSingle(Real(a.Y) * b.Z - Real(a.Z) * b.Y);
-    c.Y = arith::ToSingle(Real(a.Z) * b.X - Real(a.X) * b.Z);
-    c.Z = arith::ToSingle(Real(a.X) * b.Y - Real(a.Y) * b.X);
+    c.X = arith::ToSingle(ay * bz - az * by);
+    c.Y = arith::ToSingle(az * bx - ax * bz);
+    c.Z = arith::ToSingle(ax * by - ay * bx);
     return c;
 }
 
 inline Real Norm(const Vector3& v)
 {
-    return arith::Sqrt((arith::Pow(v.X, 2) + arith::Pow(v.Y, 2)) + arith::Pow(v.Z, 2));
+    using arith::PlatformPow;
+    return std::sqrt((PlatformPow(v.X, 2) + PlatformPow(v.Y, 2)) + PlatformPow(v.Z, 2));
 }
 
 inline Vector3 AddScaled(const Vector3& point, const Vector3& direction, Real t)
@@ -48,5 +52,13 @@ Vector3 Normalize(const Vector3& v);
 // by the vector construction, and by the closed form that holds when V lies in the XZ plane.
 Vector3 SilhouettePoint(const Vector3& V, Real R, Real r, Real thetaDegrees);
 Vector3 SilhouettePointXZ(const Vector3& V, Real R, Real r, Real thetaDegrees);
+
+// Both silhouette points of the section: C - r*n/|n| as above, and its opposite C + r*n/|n|,
+// each exactly what SilhouettePoint gives for r and for -r. The section is given by the sine and
+// cosine of its angle a = theta * DegToRad, so that a caller that needs them too forms them once.
+struct SilhouettePair {
+    Vector3 point, opposite;
+};
+SilhouettePair SilhouettePoints(const Vector3& V, Real R, Real r, double sinA, double cosA);
 
 }  // namespace intersection

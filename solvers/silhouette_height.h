@@ -10,13 +10,17 @@ using arith::Real;
 
 // Y of the silhouette point at theta (radians) for the displacement (Vx, 0, Vz), all in double.
 // The solvers stop on exact equality of heights, so the order of operations is fixed.
-inline Real SilhouetteHeight(Real theta, Real R, Real r, Real Vx, Real Vz)
+// s and c: the sine and cosine of theta.
+inline Real SilhouetteHeightOf(Real s, Real c, Real R, Real r, Real Vx, Real Vz)
 {
-    const Real s = arith::Sin(theta);
-    const Real c = arith::Cos(theta);
     const Real N = arith::Sqrt(arith::Pow(Vz, 2) + arith::Pow(Vx * c, 2));
     const Real quotient = (Vz * s) / N;
     return R * s + r * quotient;
+}
+
+inline Real SilhouetteHeight(Real theta, Real R, Real r, Real Vx, Real Vz)
+{
+    return SilhouetteHeightOf(arith::Sin(theta), arith::Cos(theta), R, r, Vx, Vz);
 }
 
 }  // namespace solvers

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "geometry/angle_constants.h"
@@ -87,6 +88,18 @@ TEST(VectorAlgebra, ComponentBeyondSinglePrecisionFails)
         FAIL() << "expected a failure";
     } catch (const arith::ArithmeticFailure& f) {
         EXPECT_EQ(f.kind(), arith::Failure::SingleOverflow);
+    }
+}
+
+TEST(SilhouettePoints, AreThePointForRAndForMinusR)
+{
+    geometry::SetAngleConstants();
+    const Vector3 V{-0.4f, 1, -0.7f};
+    for (double theta = -400; theta <= 400; theta += 7.3) {
+        const double a = theta * geometry::DegToRad;
+        const auto both = SilhouettePoints(V, 5, 1.5, std::sin(a), std::cos(a));
+        EXPECT_EQ(both.point, SilhouettePoint(V, 5, 1.5, theta)) << theta;
+        EXPECT_EQ(both.opposite, SilhouettePoint(V, 5, -1.5, theta)) << theta;
     }
 }
 
