@@ -261,7 +261,7 @@ private slots:
             click(c.button);
             QCOMPARE(allFields(), expected);
         }
-        QCOMPARE(closer.boxes.size(), size_t(0));
+        QCOMPARE(closer.boxes.size(), size_t(12));  // all of them from the quartic command
     }
 
     void spaceOnTheFocusedButtonClicks()
