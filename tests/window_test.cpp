@@ -253,6 +253,7 @@ private slots:
             {"Command2", {{"Text_Angle", "87.4630016881524"}, {"PInter(11)", "51"}}},
             {"Resolution", {{"PInter(11)", "7"}}},  // same angle as the bisection
             {"Command3", {}},                       // same angle again, no count
+            {"Command4", {}},                       // message boxes only
         };
         BoxCloser closer;
         for (const Case& c : cases) {
