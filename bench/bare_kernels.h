@@ -22,6 +22,34 @@ inline const double kPi = 4 * std::atan(1.0);
 inline const double kDegToRad = kPi / 180;
 inline const double kRadToDeg = 180 / kPi;
 
+// The section's centre C and the unit vector n that both silhouette points are built from.
+struct BareSection {
+    V3 C, n;
+};
+
+inline BareSection Section(const V3& V, double R, double degrees)
+{
+    const double a = degrees * kDegToRad;
+    const V3 C{float(R * std::cos(a)), float(R * std::sin(a)), 0};
+    const V3 t{float(-std::sin(a)), float(std::cos(a)), 0};
+    V3 n{float(double(V.Y) * t.Z - double(V.Z) * t.Y), float(double(V.Z) * t.X - double(V.X) * t.Z),
+         float(double(V.X) * t.Y - double(V.Y) * t.X)};
+    const double L = std::sqrt((PlatformPow(double(n.X), 2) + PlatformPow(double(n.Y), 2)) +
+                               PlatformPow(double(n.Z), 2));
+    return {C, {float(n.X / L), float(n.Y / L), float(n.Z / L)}};
+}
+
+inline V3 AddScaled(const V3& p, const V3& d, double t)
+{
+    return {float(p.X + t * d.X), float(p.Y + t * d.Y), float(p.Z + t * d.Z)};
+}
+
+inline V3 SilhouettePoint(const V3& V, double R, double r, double degrees)
+{
+    const BareSection s = Section(V, R, degrees);
+    return AddScaled(s.C, s.n, -r);
+}
+
 struct BarePair {
     V3 point, opposite;
 };
@@ -29,29 +57,8 @@ struct BarePair {
 // Both points from one section, as the curve computes them.
 inline BarePair SilhouettePoints(const V3& V, double R, double r, double degrees)
 {
-    const double a = degrees * kDegToRad;
-    const V3 C{float(R * std::cos(a)), float(R * std::sin(a)), 0};
-    const V3 t{float(-std::sin(a)), float(std::cos(a)), 0};
-    V3 n{float(double(V.Y) * t.Z - double(V.Z) * t.Y), float(double(V.Z) * t.X - double(V.X) * t.Z),
-         float(double(V.X) * t.Y - double(V.Y) * t.X)};
-    const double L = std::sqrt((PlatformPow(double(n.X), 2) + PlatformPow(double(n.Y), 2)) +
-                               PlatformPow(double(n.Z), 2));
-    n = {float(n.X / L), float(n.Y / L), float(n.Z / L)};
-    return {{float(C.X + -r * n.X), float(C.Y + -r * n.Y), float(C.Z + -r * n.Z)},
-            {float(C.X + r * n.X), float(C.Y + r * n.Y), float(C.Z + r * n.Z)}};
-}
-
-inline V3 SilhouettePoint(const V3& V, double R, double r, double degrees)
-{
-    const double a = degrees * kDegToRad;
-    const V3 C{float(R * std::cos(a)), float(R * std::sin(a)), 0};
-    const V3 t{float(-std::sin(a)), float(std::cos(a)), 0};
-    V3 n{float(double(V.Y) * t.Z - double(V.Z) * t.Y), float(double(V.Z) * t.X - double(V.X) * t.Z),
-         float(double(V.X) * t.Y - double(V.Y) * t.X)};
-    const double L = std::sqrt((PlatformPow(double(n.X), 2) + PlatformPow(double(n.Y), 2)) +
-                               PlatformPow(double(n.Z), 2));
-    n = {float(n.X / L), float(n.Y / L), float(n.Z / L)};
-    return {float(C.X + -r * n.X), float(C.Y + -r * n.Y), float(C.Z + -r * n.Z)};
+    const BareSection s = Section(V, R, degrees);
+    return {AddScaled(s.C, s.n, -r), AddScaled(s.C, s.n, r)};
 }
 
 inline V3 SilhouettePointXZ(const V3& V, double R, double r, double degrees)
