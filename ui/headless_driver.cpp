@@ -83,23 +83,6 @@ nlohmann::ordered_json Event(const RecordingFields::Event& e)
     return {{key, e.text}};
 }
 
-}  // namespace
-
-std::string LocaleDecimalSeparator()
-{
-    const char* current = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = current ? current : "C";
-    std::string sep = ".";
-    if (std::setlocale(LC_NUMERIC, "")) {
-        const char* point = std::localeconv()->decimal_point;
-        if (point && *point) sep = point;
-    }
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    return sep;
-}
-
-namespace {
-
 // One scenario from the initial texts: its events and final fields as the JSON document.
 nlohmann::ordered_json RunScenario(const std::vector<Action>& actions, const std::string& separator)
 {
@@ -178,6 +161,19 @@ void RunBatch(std::istream& in, std::ostream& out, const std::string& separator)
 }
 
 }  // namespace
+
+std::string LocaleDecimalSeparator()
+{
+    const char* current = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = current ? current : "C";
+    std::string sep = ".";
+    if (std::setlocale(LC_NUMERIC, "")) {
+        const char* point = std::localeconv()->decimal_point;
+        if (point && *point) sep = point;
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    return sep;
+}
 
 int RunHeadless(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                 std::ostream& err)
