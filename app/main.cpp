@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/curve_cli.h"
-#include "ui/form1.h"
-#include "ui/headless_driver.h"
-#include "ui/quit_after_first_paint.h"
+#include "curve/curve_cli.h"
+#include "headless/headless_driver.h"
+#include "window/form1.h"
+#include "window/quit_after_first_paint.h"
 
 namespace {
 
@@ -26,11 +26,12 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "--headless")
-        return ui::RunHeadless({args.begin() + 1, args.end()}, std::cin, std::cout, std::cerr);
+        return headless::RunHeadless({args.begin() + 1, args.end()}, std::cin, std::cout,
+                                     std::cerr);
     if (!args.empty() && args[0] == "curve")
-        return ui::RunCurve({args.begin() + 1, args.end()}, std::cout, std::cerr);
+        return curve::RunCurve({args.begin() + 1, args.end()}, std::cout, std::cerr);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << ui::kUsage;
+        std::cout << headless::kUsage;
         return 0;
     }
     if (!args.empty() && args[0] == "--version") {
@@ -51,9 +52,9 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("torus-silhouette");
-    QApplication::setApplicationDisplayName(QString::fromUtf8(ui::Form1::kTitle));
-    ui::Form1 window;
-    ui::QuitAfterFirstPaint quitter;
+    QApplication::setApplicationDisplayName(QString::fromUtf8(window::Form1::kTitle));
+    window::Form1 window;
+    window::QuitAfterFirstPaint quitter;
     if (quitAfterFirstPaint) window.installEventFilter(&quitter);
     window.show();
     return QApplication::exec();

@@ -3,14 +3,14 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "ui/quit_after_first_paint.h"
+#include "window/quit_after_first_paint.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QWidget window;
     window.resize(590, 552);
-    ui::QuitAfterFirstPaint quitter;
+    window::QuitAfterFirstPaint quitter;
     window.installEventFilter(&quitter);
     window.show();
     return QApplication::exec();

@@ -3,13 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include "bare_kernels.h"
+#include "calculator/commands.h"
+#include "calculator/recording_fields.h"
 #include "geometry/angle_constants.h"
 #include "geometry/silhouette_curve.h"
 #include "geometry/vector3.h"
 #include "quartic/quartic_solver.h"
 #include "solvers/silhouette_height.h"
-#include "ui/commands.h"
-#include "ui/recording_fields.h"
 
 namespace {
 
@@ -131,12 +131,12 @@ void BM_Bare_SolveNewton2(benchmark::State& state)
 
 void BM_SolveQuartic(benchmark::State& state)
 {
-    ui::RecordingFields sink;
-    ui::Session session(sink, ".");
+    calculator::RecordingFields sink;
+    calculator::Session session(sink, ".");
     for (auto _ : state) {
         const Coefficients k = DefaultQuartic(Opaque(Inputs()));
         arith::Real A = k.A, B = k.B, C = k.C, D = k.D, E = k.E;
-        benchmark::DoNotOptimize(Module3::SolveQuartic(A, B, C, D, E, session));
+        benchmark::DoNotOptimize(Module3::SolveQuartic(A, B, C, D, E, session.Roots, session));
         sink.events.clear();
     }
 }
@@ -149,21 +149,21 @@ void BM_Bare_SolveQuartic(benchmark::State& state)
 }
 
 // The commands on the default fields, with a recording sink in place of the message boxes.
-void RunCommand(benchmark::State& state, ui::Button button, const char* target)
+void RunCommand(benchmark::State& state, calculator::Button button, const char* target)
 {
-    ui::RecordingFields fields;
-    ui::Session session(fields, ".");
+    calculator::RecordingFields fields;
+    calculator::Session session(fields, ".");
     for (auto _ : state) {
-        fields.setText(ui::FieldId::PInter_2, target);
-        ui::Press(button, session);
+        fields.setText(calculator::FieldId::PInter_2, target);
+        calculator::Press(button, session);
         fields.events.clear();
     }
 }
-void BM_Command1(benchmark::State& s) { RunCommand(s, ui::Button::Command1, "0"); }
-void BM_Command2(benchmark::State& s) { RunCommand(s, ui::Button::Command2, "4.876"); }
-void BM_Resolution(benchmark::State& s) { RunCommand(s, ui::Button::Resolution, "4.876"); }
-void BM_Command3(benchmark::State& s) { RunCommand(s, ui::Button::Command3, "4.876"); }
-void BM_Command4(benchmark::State& s) { RunCommand(s, ui::Button::Command4, "0"); }
+void BM_Command1(benchmark::State& s) { RunCommand(s, calculator::Button::Command1, "0"); }
+void BM_Command2(benchmark::State& s) { RunCommand(s, calculator::Button::Command2, "4.876"); }
+void BM_Resolution(benchmark::State& s) { RunCommand(s, calculator::Button::Resolution, "4.876"); }
+void BM_Command3(benchmark::State& s) { RunCommand(s, calculator::Button::Command3, "4.876"); }
+void BM_Command4(benchmark::State& s) { RunCommand(s, calculator::Button::Command4, "0"); }
 
 void BM_Bare_Command1(benchmark::State& state)
 {

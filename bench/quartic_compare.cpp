@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bare_kernels.h"
+#include "calculator/recording_fields.h"
 #include "quartic/quartic_solver.h"
-#include "ui/recording_fields.h"
 
 namespace {
 
@@ -68,15 +68,15 @@ void Append(Roots& roots, double x1, double x2)
 }
 
 // One session for all solves, as in the window; only the messages of the last solve are kept.
-ui::RecordingFields sink;
-ui::Session session(sink, ".");
+calculator::RecordingFields sink;
+calculator::Session session(sink, ".");
 
 bool RunOurs(const Quartic& q)
 {
     sink.events.clear();
     arith::Real A = q.a, B = q.b, C = q.c, D = q.d, E = q.e;
     try {
-        Module3::SolveQuartic(A, B, C, D, E, session);
+        Module3::SolveQuartic(A, B, C, D, E, session.Roots, session);
     } catch (const arith::ArithmeticFailure&) {
         return false;
     }

@@ -10,7 +10,7 @@
 
 namespace arith {
 
-// Every way an arithmetic step can fail. The user-facing wording lives in ui/failure_text.
+// Every way an arithmetic step can fail. The user-facing wording lives in calculator/failure_text.
 enum class Failure {
     DivisionByZero,         // a divisor equal to 0, including 0/0
     SquareRootOfNegative,   // the square root of a value below 0

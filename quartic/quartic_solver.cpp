@@ -15,10 +15,10 @@ const char* Separator(Real coefficient) { return coefficient >= 0 ? " + " : " ";
 
 }  // namespace
 
-Real SolveQuartic(Real& A, Real& B, Real& C, Real& D, Real& E, ui::Session& session)
+Real SolveQuartic(Real& A, Real& B, Real& C, Real& D, Real& E, RootTable& Roots,
+                  MessageSink& messages)
 {
-    auto& Roots = session.Roots;
-    const auto text = [&](Real v) { return session.Number(v); };
+    const auto text = [&](Real v) { return messages.Number(v); };
     Roots[0] = Roots[1] = Roots[2] = Roots[3] = 0;
 
     // Depressed quartic y^4 + P y^2 + Q y + S with x = y - Shift.
@@ -37,14 +37,14 @@ Real SolveQuartic(Real& A, Real& B, Real& C, Real& D, Real& E, ui::Session& sess
     const char* sep0 = Separator(b0);
 
     if (Abs(Q) < 1e-12) {
-        session.ShowMessage("B = 0, l'équation est bicarrée");
-        SolveBiquadratic(P, S, Shift, session);
+        messages.ShowMessage("B = 0, l'équation est bicarrée");
+        SolveBiquadratic(P, S, Shift, Roots, messages);
         return 0;
     }
 
-    session.ShowMessage("A = " + text(P) + "\n" + "B = " + text(Q) + "\n" + "C = " + text(S));
-    session.ShowMessage(std::string("Equation résolvante : u³") + sep2 + text(b2) + "u²" + sep1 +
-                        text(b1) + "u" + sep0 + text(b0) + " = 0");
+    messages.ShowMessage("A = " + text(P) + "\n" + "B = " + text(Q) + "\n" + "C = " + text(S));
+    messages.ShowMessage(std::string("Equation résolvante : u³") + sep2 + text(b2) + "u²" + sep1 +
+                         text(b1) + "u" + sep0 + text(b0) + " = 0");
 
     A = 1;
     B = b2;
@@ -61,8 +61,8 @@ Real SolveQuartic(Real& A, Real& B, Real& C, Real& D, Real& E, ui::Session& sess
     Real delta = q * q / 4 + p * p * p / 27;
     if (Abs(delta) < 1e-12) delta = 0;
 
-    session.ShowMessage("Forme U^3 + pU + q avec u = U - b/3a\nb/3a = " + text(-t) +
-                        "\np = " + text(p) + " ; q = " + text(q) + "\ndelta = " + text(delta));
+    messages.ShowMessage("Forme U^3 + pU + q avec u = U - b/3a\nb/3a = " + text(-t) +
+                         "\np = " + text(p) + " ; q = " + text(q) + "\ndelta = " + text(delta));
 
     Real u;
     if (delta <= 0) {
@@ -90,7 +90,7 @@ Real SolveQuartic(Real& A, Real& B, Real& C, Real& D, Real& E, ui::Session& sess
         u = plus + minus + t;
     }
 
-    SolveQuadraticPair(P, u, Q, Shift, session);
+    SolveQuadraticPair(P, u, Q, Shift, Roots, messages);
     return 0;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "geometry/arithmetic.h"
-#include "ui/session.h"
+#include "quartic/message_sink.h"
+#include "quartic/root_table.h"
 
 namespace Module3 {
 
@@ -14,12 +15,14 @@ Real ArcSin(Real v);
 Real CardanoTerm(Real s, Real delta, Real q);
 
 // Root extraction: the real roots x = y - Shift of the depressed quartic, reported pair by pair in
-// message boxes and kept in the session's root table.
-void SolveQuadraticPair(Real P, Real u, Real Q, Real Shift, ui::Session& session);
-void SolveBiquadratic(Real P, Real S, Real Shift, ui::Session& session);
+// messages and kept in the root table.
+void SolveQuadraticPair(Real P, Real u, Real Q, Real Shift, RootTable& Roots,
+                        MessageSink& messages);
+void SolveBiquadratic(Real P, Real S, Real Shift, RootTable& Roots, MessageSink& messages);
 
 // Ferrari's method for A x^4 + B x^3 + C x^2 + D x + E = 0, A not 0, showing every intermediate
 // quantity. In the general case A, B, C, D receive the resolvent cubic's coefficients. Returns 0.
-Real SolveQuartic(Real& A, Real& B, Real& C, Real& D, Real& E, ui::Session& session);
+Real SolveQuartic(Real& A, Real& B, Real& C, Real& D, Real& E, RootTable& Roots,
+                  MessageSink& messages);
 
 }  // namespace Module3

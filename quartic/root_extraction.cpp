@@ -7,21 +7,20 @@ using arith::Sqrt;
 namespace {
 
 // The pair box of entries i and j of the root table.
-void ShowPair(ui::Session& session, std::size_t i, std::size_t j, const char* first,
-              const char* second)
+void ShowPair(const RootTable& Roots, MessageSink& messages, std::size_t i, std::size_t j,
+              const char* first, const char* second)
 {
-    session.ShowMessage(first + session.Number(session.Roots[i]) + "\n" + second +
-                        session.Number(session.Roots[j]));
+    messages.ShowMessage(first + messages.Number(Roots[i]) + "\n" + second +
+                         messages.Number(Roots[j]));
 }
 
 }  // namespace
 
-void SolveQuadraticPair(Real P, Real u, Real Q, Real Shift, ui::Session& session)
+void SolveQuadraticPair(Real P, Real u, Real Q, Real Shift, RootTable& Roots, MessageSink& messages)
 {
-    auto& Roots = session.Roots;
     const Real d = u - P;
     const Real z = Q / 2 / d;
-    session.ShowMessage("z = " + session.Number(z) + " , " + "u - A = " + session.Number(d));
+    messages.ShowMessage("z = " + messages.Number(z) + " , " + "u - A = " + messages.Number(d));
 
     // The depressed quartic is (y^2 - m y + u/2 + m z)(y^2 + m y + u/2 - m z).
     const Real m = Sqrt(d);
@@ -39,26 +38,25 @@ void SolveQuadraticPair(Real P, Real u, Real Q, Real Shift, ui::Session& session
     }
 
     if (firstReal && secondReal) {
-        session.ShowMessage("Quatre solutions");
-        ShowPair(session, 1, 2, "x1 = ", "x2 = ");
-        ShowPair(session, 3, 4, "x3 = ", "x4 = ");
+        messages.ShowMessage("Quatre solutions");
+        ShowPair(Roots, messages, 1, 2, "x1 = ", "x2 = ");
+        ShowPair(Roots, messages, 3, 4, "x3 = ", "x4 = ");
     } else if (firstReal) {
-        session.ShowMessage("Deux solutions");
-        ShowPair(session, 1, 2, "x1 = ", "x2 = ");
+        messages.ShowMessage("Deux solutions");
+        ShowPair(Roots, messages, 1, 2, "x1 = ", "x2 = ");
     } else if (secondReal) {
-        session.ShowMessage("Deux solutions");
-        ShowPair(session, 3, 4, "x1 = ", "x2 = ");
+        messages.ShowMessage("Deux solutions");
+        ShowPair(Roots, messages, 3, 4, "x1 = ", "x2 = ");
     } else {
-        session.ShowMessage("Pas de solutions");
+        messages.ShowMessage("Pas de solutions");
     }
 }
 
-void SolveBiquadratic(Real P, Real S, Real Shift, ui::Session& session)
+void SolveBiquadratic(Real P, Real S, Real Shift, RootTable& Roots, MessageSink& messages)
 {
-    auto& Roots = session.Roots;
     Real e = P * P - 4 * S;
     if (e < 0) {
-        session.ShowMessage("Pas de solutions");
+        messages.ShowMessage("Pas de solutions");
         return;
     }
     e = Sqrt(e);
@@ -69,17 +67,17 @@ void SolveBiquadratic(Real P, Real S, Real Shift, ui::Session& session)
         const Real y = Sqrt(z1);
         Roots[1] = (y - Shift).value();
         Roots[2] = (-y - Shift).value();
-        ShowPair(session, 1, 2, "x1 = ", "x2 = ");
+        ShowPair(Roots, messages, 1, 2, "x1 = ", "x2 = ");
         firstShown = true;
     }
     if (z2 >= 0 && firstShown) {
         const Real y = Sqrt(z2);
         Roots[3] = (y - Shift).value();
         Roots[4] = (-y - Shift).value();
-        ShowPair(session, 3, 4, "x3 = ", "x4 = ");
+        ShowPair(Roots, messages, 3, 4, "x3 = ", "x4 = ");
         return;
     }
-    session.ShowMessage("C'est tout !");
+    messages.ShowMessage("C'est tout !");
 }
 
 }  // namespace Module3

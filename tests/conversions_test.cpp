@@ -3,16 +3,16 @@
 #include <cmath>
 #include <limits>
 
+#include "calculator/conversions.h"
+#include "calculator/failure_text.h"
 #include "session_fixture.h"
-#include "ui/conversions.h"
-#include "ui/failure_text.h"
 
 namespace {
 
-using ui::IntegerText;
-using ui::NumberText;
-using ui::ReadNumber;
-using ui::ThreeDecimalText;
+using calculator::IntegerText;
+using calculator::NumberText;
+using calculator::ReadNumber;
+using calculator::ThreeDecimalText;
 
 TEST(ReadNumber, TakesTheLeadingNumber)
 {
@@ -56,7 +56,8 @@ TEST(ReadNumber, BeyondTheDoubleRangeIsAFailure)
             ReadNumber(text, ".");
             ADD_FAILURE() << text << " read as a number";
         } catch (const arith::ArithmeticFailure& f) {
-            EXPECT_EQ(ui::FailureText(f.kind()), "Calcul impossible : dépassement de capacité");
+            EXPECT_EQ(calculator::FailureText(f.kind()),
+                      "Calcul impossible : dépassement de capacité");
         }
     }
 }
@@ -136,10 +137,10 @@ class CommaLocale : public SessionTest {};
 
 TEST_F(CommaLocale, SolversReadBackWhatThePointCommandWrote)
 {
-    ui::Session comma(fields, ",");
-    ui::Press(Button::Command1, comma);
+    calculator::Session comma(fields, ",");
+    calculator::Press(Button::Command1, comma);
     EXPECT_EQ(Text(FieldId::PInter_2), "4,876");
-    ui::Press(Button::Command2, comma);
+    calculator::Press(Button::Command2, comma);
     EXPECT_EQ(Text(FieldId::Text_Angle), "87,4630016881524");
     EXPECT_EQ(Text(FieldId::PInter_11), "51");
 }

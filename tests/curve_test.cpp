@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/commands.h"
-#include "ui/curve_cli.h"
-#include "ui/headless_driver.h"
-#include "ui/recording_fields.h"
+#include "calculator/commands.h"
+#include "calculator/recording_fields.h"
+#include "curve/curve_cli.h"
+#include "headless/headless_driver.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ struct Outcome {
 Outcome Curve(std::vector<std::string> args)
 {
     std::ostringstream out, err;
-    const int status = ui::RunCurve(args, out, err);
+    const int status = curve::RunCurve(args, out, err);
     return {status, out.str(), err.str()};
 }
 
@@ -112,21 +112,24 @@ TEST(Curve, TheWindowsBranchIsWhatThePointCommandWrites)
     const Outcome run = Curve(
         {"--step", "7.5", "--vector", "3,-1,2", "--major-radius", "6", "--minor-radius", "2.5"});
     ASSERT_EQ(run.status, 0);
-    ui::RecordingFields fields;
-    ui::Session session(fields, ".");
-    fields.setText(ui::FieldId::P1_1, "3");
-    fields.setText(ui::FieldId::P1_2, "-1");
-    fields.setText(ui::FieldId::P1_3, "2");
-    fields.setText(ui::FieldId::TextGrandRayon, "6");
-    fields.setText(ui::FieldId::TextRayon, "2.5");
+    calculator::RecordingFields fields;
+    calculator::Session session(fields, ".");
+    fields.setText(calculator::FieldId::P1_1, "3");
+    fields.setText(calculator::FieldId::P1_2, "-1");
+    fields.setText(calculator::FieldId::P1_3, "2");
+    fields.setText(calculator::FieldId::TextGrandRayon, "6");
+    fields.setText(calculator::FieldId::TextRayon, "2.5");
     const std::vector<Row> rows = ReadCsv(run.out);
     ASSERT_EQ(rows.size(), 49u);
     for (const Row& row : rows) {
-        fields.setText(ui::FieldId::TextAngle, std::to_string(row.theta));
-        ASSERT_TRUE(ui::Press(ui::Button::Command1, session));
-        EXPECT_EQ(fields.text(ui::FieldId::PInter_1), ui::ThreeDecimalText(row.p[0], "."));
-        EXPECT_EQ(fields.text(ui::FieldId::PInter_2), ui::ThreeDecimalText(row.p[1], "."));
-        EXPECT_EQ(fields.text(ui::FieldId::PInter_3), ui::ThreeDecimalText(row.p[2], "."));
+        fields.setText(calculator::FieldId::TextAngle, std::to_string(row.theta));
+        ASSERT_TRUE(calculator::Press(calculator::Button::Command1, session));
+        EXPECT_EQ(fields.text(calculator::FieldId::PInter_1),
+                  calculator::ThreeDecimalText(row.p[0], "."));
+        EXPECT_EQ(fields.text(calculator::FieldId::PInter_2),
+                  calculator::ThreeDecimalText(row.p[1], "."));
+        EXPECT_EQ(fields.text(calculator::FieldId::PInter_3),
+                  calculator::ThreeDecimalText(row.p[2], "."));
     }
 }
 
@@ -261,7 +264,7 @@ TEST(Batch, OneResultLinePerScenarioAndErrorsInPlace)
     for (const std::string& line : lines) input += line + "\n";
     std::istringstream in(input);
     std::ostringstream out, err;
-    ASSERT_EQ(ui::RunHeadless({"--batch", "--decimal-separator", "."}, in, out, err), 0);
+    ASSERT_EQ(headless::RunHeadless({"--batch", "--decimal-separator", "."}, in, out, err), 0);
     std::istringstream written(out.str());
     std::vector<nlohmann::json> results;
     for (std::string line; std::getline(written, line);)
@@ -273,7 +276,7 @@ TEST(Batch, OneResultLinePerScenarioAndErrorsInPlace)
         args.insert(args.begin(), {"--decimal-separator", "."});
         std::istringstream none;
         std::ostringstream doc, ignored;
-        ui::RunHeadless(args, none, doc, ignored);
+        headless::RunHeadless(args, none, doc, ignored);
         return nlohmann::json::parse(doc.str());
     };
     EXPECT_EQ(results[0], single({"--press", "Command1", "--press", "Command2"}));

@@ -194,7 +194,7 @@ TEST_F(PointCommandTest, ZeroNormalWritesNothing)
     };
     for (const Row& row :
          {Row{"0", "1", "0", "0"}, Row{"0", "0", "0", "87.464"}, Row{"0", "0", "0", "-12"}}) {
-        fields = ui::RecordingFields();
+        fields = calculator::RecordingFields();
         Set({{FieldId::P1_1, row.x},
              {FieldId::P1_2, row.y},
              {FieldId::P1_3, row.z},

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "failure_cases.h"
-#include "ui/headless_driver.h"
+#include "headless/headless_driver.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ Outcome Headless(std::vector<std::string> args, const std::string& input = "")
 {
     std::istringstream in(input);
     std::ostringstream out, err;
-    const int status = ui::RunHeadless(args, in, out, err);
+    const int status = headless::RunHeadless(args, in, out, err);
     return {status, out.str(), err.str()};
 }
 
@@ -121,10 +121,10 @@ TEST(HeadlessDriver, UsesTheLocalesDecimalSeparator)
     setenv("LC_ALL", "fr_FR.UTF-8", 1);
     const bool available = std::setlocale(LC_NUMERIC, "") != nullptr;
     std::setlocale(LC_NUMERIC, "C");
-    const std::string sep = ui::LocaleDecimalSeparator();
+    const std::string sep = headless::LocaleDecimalSeparator();
     const Outcome run = Headless({"--press", "Command1"});
     setenv("LC_ALL", "C", 1);
-    const std::string cSep = ui::LocaleDecimalSeparator();
+    const std::string cSep = headless::LocaleDecimalSeparator();
     if (saved)
         setenv("LC_ALL", restore.c_str(), 1);
     else

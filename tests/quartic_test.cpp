@@ -75,19 +75,21 @@ TEST_F(QuarticTest, QuadraticPairCases)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         session.Roots = {9, 9, 9, 9, 9};
-        Module3::SolveQuadraticPair(row.P, row.u, row.Q, row.shift, session);
+        Module3::SolveQuadraticPair(row.P, row.u, row.Q, row.shift, session.Roots, session);
         EXPECT_EQ(TakeMessages(), row.messages);
     }
     session.Roots = {9, 9, 9, 9, 9};
-    Module3::SolveQuadraticPair(-0.375, 1.875, -1.875, -0.75, session);
+    Module3::SolveQuadraticPair(-0.375, 1.875, -1.875, -0.75, session.Roots, session);
     EXPECT_EQ(session.Roots, (Module3::RootTable{9, 2, 1, 9, 9}));
 }
 
 TEST_F(QuarticTest, QuadraticPairNeedsUAboveP)
 {
-    EXPECT_THROW(Module3::SolveQuadraticPair(5, 5, 1e-11, 0, session), arith::ArithmeticFailure);
+    EXPECT_THROW(Module3::SolveQuadraticPair(5, 5, 1e-11, 0, session.Roots, session),
+                 arith::ArithmeticFailure);
     EXPECT_EQ(TakeMessages(), Messages{});
-    EXPECT_THROW(Module3::SolveQuadraticPair(5, 4, 1, 0, session), arith::ArithmeticFailure);
+    EXPECT_THROW(Module3::SolveQuadraticPair(5, 4, 1, 0, session.Roots, session),
+                 arith::ArithmeticFailure);
     EXPECT_EQ(TakeMessages(), Messages{"z = -0.5 , u - A = -1"});
 }
 
@@ -105,7 +107,7 @@ TEST_F(QuarticTest, BiquadraticCases)
         {-2, 1, 0.5, {"x1 = 0.5\nx2 = -1.5", "x3 = 0.5\nx4 = -1.5"}},
     };
     for (const Row& row : rows) {
-        Module3::SolveBiquadratic(row.P, row.S, row.shift, session);
+        Module3::SolveBiquadratic(row.P, row.S, row.shift, session.Roots, session);
         EXPECT_EQ(TakeMessages(), row.messages) << row.P << ", " << row.S;
     }
 }
@@ -178,7 +180,7 @@ TEST_F(QuarticTest, FerrariShowsEveryStep)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Real A = row.A, B = row.B, C = row.C, D = row.D, E = row.E;
-        EXPECT_EQ(Module3::SolveQuartic(A, B, C, D, E, session).value(), 0.0);
+        EXPECT_EQ(Module3::SolveQuartic(A, B, C, D, E, session.Roots, session).value(), 0.0);
         EXPECT_EQ(TakeMessages(), row.messages);
     }
 }
@@ -186,7 +188,7 @@ TEST_F(QuarticTest, FerrariShowsEveryStep)
 TEST_F(QuarticTest, KEqualOneTakesTheExactAngle)
 {
     Real A = 1, B = 0, C = -2.25, D = 0.5, E = 0.75;
-    Module3::SolveQuartic(A, B, C, D, E, session);
+    Module3::SolveQuartic(A, B, C, D, E, session.Roots, session);
     const Messages m = TakeMessages();
     ASSERT_EQ(m.size(), 7u);
     EXPECT_EQ(Messages(m.begin() + 3, m.end()),
@@ -198,7 +200,7 @@ TEST_F(QuarticTest, WritesTheResolventBackAndKeepsTheRootTable)
 {
     session.Roots = {9, 9, 9, 9, 7};
     Real A = 1, B = 1, C = -7, D = -1, E = 6;
-    Module3::SolveQuartic(A, B, C, D, E, session);
+    Module3::SolveQuartic(A, B, C, D, E, session.Roots, session);
     EXPECT_EQ(A.value(), 1);
     EXPECT_EQ(B.value(), 7.375);
     EXPECT_EQ(C.value(), -23.203125);
@@ -210,12 +212,12 @@ TEST_F(QuarticTest, WritesTheResolventBackAndKeepsTheRootTable)
 
     // Cardano leaves entry 0 as the start of the solve set it.
     Real a = 1, b = -3, c = 3, d = -3, e = 2;
-    Module3::SolveQuartic(a, b, c, d, e, session);
+    Module3::SolveQuartic(a, b, c, d, e, session.Roots, session);
     EXPECT_EQ(session.Roots[0], 0);
 
     // The biquadratic branch writes no argument.
     Real p = 1, q = -4, r = 1, s = 6, t = 0;
-    Module3::SolveQuartic(p, q, r, s, t, session);
+    Module3::SolveQuartic(p, q, r, s, t, session.Roots, session);
     EXPECT_EQ(q.value(), -4);
     EXPECT_EQ(s.value(), 6);
 }
@@ -223,7 +225,7 @@ TEST_F(QuarticTest, WritesTheResolventBackAndKeepsTheRootTable)
 TEST_F(QuarticTest, JustAboveTheBiquadraticThreshold)
 {
     Real A = 1, B = 0, C = -5, D = 1e-12, E = 4;
-    Module3::SolveQuartic(A, B, C, D, E, session);
+    Module3::SolveQuartic(A, B, C, D, E, session.Roots, session);
     const Messages m = TakeMessages();
     ASSERT_EQ(m.size(), 7u);
     EXPECT_EQ(m[0], "A = -5\nB = 1E-12\nC = 4");
@@ -238,7 +240,7 @@ TEST_F(QuarticTest, TinyDeltaWithPositivePFailsAfterThreeMessages)
 {
     Real A = 1, B = 0, C = 0, D = 1e-7, E = -2.5e-6;
     try {
-        Module3::SolveQuartic(A, B, C, D, E, session);
+        Module3::SolveQuartic(A, B, C, D, E, session.Roots, session);
         FAIL() << "expected a failure";
     } catch (const arith::ArithmeticFailure& f) {
         EXPECT_EQ(f.kind(), arith::Failure::SquareRootOfNegative);
@@ -273,7 +275,7 @@ TEST_F(QuarticCommandTest, ZeroLeadingCoefficient)
 {
     for (auto [field, text] :
          {std::pair{FieldId::P1_1, "0"}, std::pair{FieldId::TextGrandRayon, "0"}}) {
-        fields = ui::RecordingFields();
+        fields = calculator::RecordingFields();
         Set({{field, text}});
         ASSERT_TRUE(Press(Button::Command4));
         const Messages m = TakeMessages();
@@ -300,7 +302,7 @@ TEST_F(QuarticCommandTest, ZeroRootTermStopsBeforeAnyMessage)
 {
     for (auto [vx, angle] :
          {std::pair{"100.0789", "90"}, std::pair{"100.0789", "-90"}, std::pair{"0", "10"}}) {
-        fields = ui::RecordingFields();
+        fields = calculator::RecordingFields();
         Set({{FieldId::P1_3, "0"}, {FieldId::P1_1, vx}, {FieldId::TextAngle, angle}});
         EXPECT_FALSE(Press(Button::Command4));
         EXPECT_EQ(Failures(), Messages{"Calcul impossible : division par zéro"});

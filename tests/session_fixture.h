@@ -7,22 +7,22 @@
 #include <utility>
 #include <vector>
 
-#include "ui/commands.h"
-#include "ui/recording_fields.h"
+#include "calculator/commands.h"
+#include "calculator/recording_fields.h"
 
 // A session on a table of field texts, with "." as decimal separator unless a test says otherwise.
 class SessionTest : public ::testing::Test {
 protected:
-    using FieldId = ui::FieldId;
-    using Button = ui::Button;
-    using Event = ui::RecordingFields::Event;
+    using FieldId = calculator::FieldId;
+    using Button = calculator::Button;
+    using Event = calculator::RecordingFields::Event;
 
     void Set(std::initializer_list<std::pair<FieldId, const char*>> texts)
     {
         for (const auto& [id, text] : texts) fields.setText(id, text);
     }
     std::string Text(FieldId id) const { return fields.text(id); }
-    bool Press(Button b) { return ui::Press(b, session); }
+    bool Press(Button b) { return calculator::Press(b, session); }
 
     // The texts of the messages shown since the last call, and whether a failure ended them.
     std::vector<std::string> TakeMessages()
@@ -41,6 +41,6 @@ protected:
         return out;
     }
 
-    ui::RecordingFields fields;
-    ui::Session session{fields, "."};
+    calculator::RecordingFields fields;
+    calculator::Session session{fields, "."};
 };

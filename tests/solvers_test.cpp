@@ -133,7 +133,7 @@ TEST_F(SolverCommandTest, TangentOnAFlatHeight)
     EXPECT_EQ(Count(), "100");
     Solve(Button::Resolution, "0");  // zero residual at the first value after the scan
     EXPECT_EQ(Text(FieldId::Text_Angle),
-              ui::NumberText(1.6000000000000008 * geometry::RadToDeg, "."));
+              calculator::NumberText(1.6000000000000008 * geometry::RadToDeg, "."));
     EXPECT_NEAR(Angle(), 91.673, 1e-3);
     EXPECT_EQ(Count(), "0");
 }
@@ -169,7 +169,7 @@ TEST_F(SolverCommandTest, NewtonFailsOnTheFirstIterationForDegenerateInputs)
 {
     for (auto [field, text] : {std::pair{FieldId::P1_1, "0"}, std::pair{FieldId::P1_3, "0"},
                                std::pair{FieldId::TextRayon, "0"}}) {
-        fields = ui::RecordingFields();
+        fields = calculator::RecordingFields();
         Set({{field, text}, {FieldId::Text_Angle, "kept"}, {FieldId::PInter_2, "4.876"}});
         EXPECT_FALSE(Press(Button::Command3));
         EXPECT_EQ(Text(FieldId::Text_Angle), "kept");
@@ -191,7 +191,7 @@ TEST(Newton, WholeTurnCountBeyondSixteenBitsFails)
 TEST_F(SolverCommandTest, NoDisplacementStopsBisectionAndTangentBeforeWriting)
 {
     for (Button b : {Button::Command2, Button::Resolution}) {
-        fields = ui::RecordingFields();
+        fields = calculator::RecordingFields();
         Set({{FieldId::P1_1, "0"},
              {FieldId::P1_3, "0"},
              {FieldId::PInter_2, "4.876"},

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "quiet_offscreen.h"
-#include "ui/form1.h"
+#include "window/form1.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ private slots:
     void initTestCase() { SilenceOffscreenSizeHintWarnings(); }
     void randomEditsAndClicks()
     {
-        ui::Form1 form;
+        window::Form1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         BoxAnswerer answerer;

@@ -11,7 +11,7 @@
 
 #include "failure_cases.h"
 #include "quiet_offscreen.h"
-#include "ui/form1.h"
+#include "window/form1.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ class WindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ui::Form1> form;
+    std::unique_ptr<window::Form1> form;
 
     template <class T = QWidget>
     T* control(const char* name)
@@ -77,7 +77,7 @@ private slots:
     void initTestCase() { SilenceOffscreenSizeHintWarnings(); }
     void init()
     {
-        form = std::make_unique<ui::Form1>();
+        form = std::make_unique<window::Form1>();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         form->activateWindow();
@@ -322,7 +322,7 @@ private slots:
     void failuresStopTheCommandWhereTheyHappen()
     {
         for (const FailureCase& c : FailureCases()) {
-            form = std::make_unique<ui::Form1>();
+            form = std::make_unique<window::Form1>();
             form->show();
             for (const auto& [field, value] : c.texts)
                 control<QLineEdit>(field)->setText(QString::fromUtf8(value));

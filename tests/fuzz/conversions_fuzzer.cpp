@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "calculator/conversions.h"
 #include "invariants.h"
-#include "ui/conversions.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     double value = 0;
     try {
-        value = ui::ReadNumber(text, sep).value();
+        value = calculator::ReadNumber(text, sep).value();
     } catch (const arith::ArithmeticFailure& f) {
         Check(f.kind() == arith::Failure::NumberOutOfRange, "ReadNumber fails only on range");
         return 0;
@@ -47,19 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (*end == '\0' && errno == 0) Check(value == expected, "ReadNumber agrees with strtod");
     }
 
-    const std::string written = ui::NumberText(value, sep);
+    const std::string written = calculator::NumberText(value, sep);
     Check(!HasInfOrNan(written), "NumberText writes a number");
     if (std::fabs(value) < 1.797693134862315e308) {
-        const double back = ui::ReadNumber(written, sep).value();
+        const double back = calculator::ReadNumber(written, sep).value();
         Check(std::fabs(back - value) <= std::fabs(value) * 1e-14, "NumberText reads back");
     }
 
     if (std::fabs(value) <= std::numeric_limits<float>::max()) {
         const float f = static_cast<float>(value);
         if (std::isfinite(f)) {
-            const std::string three = ui::ThreeDecimalText(f, sep);
+            const std::string three = calculator::ThreeDecimalText(f, sep);
             Check(!HasInfOrNan(three), "ThreeDecimalText writes a number");
-            const double back = ui::ReadNumber(three, sep).value();
+            const double back = calculator::ReadNumber(three, sep).value();
             Check(std::fabs(back - f) <= 0.0005 + std::fabs(f) * 1e-15,
                   "ThreeDecimalText reads back");
         }
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size >= 3) {
         std::int16_t n;
         std::memcpy(&n, data + 1, sizeof n);
-        Check(std::stoi(ui::IntegerText(n)) == n, "IntegerText reads back");
+        Check(std::stoi(calculator::IntegerText(n)) == n, "IntegerText reads back");
     }
     return 0;
 }

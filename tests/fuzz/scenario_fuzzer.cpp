@@ -9,22 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "calculator/commands.h"
+#include "calculator/recording_fields.h"
 #include "invariants.h"
-#include "ui/commands.h"
-#include "ui/recording_fields.h"
 
 namespace {
 
-using ui::Button;
-using ui::FieldId;
+using calculator::Button;
+using calculator::FieldId;
 
 // Fields that also remember which fields a command wrote, in order.
-class WatchedFields : public ui::RecordingFields {
+class WatchedFields : public calculator::RecordingFields {
 public:
     void setText(FieldId id, std::string text) override
     {
         writes.push_back(id);
-        ui::RecordingFields::setText(id, std::move(text));
+        calculator::RecordingFields::setText(id, std::move(text));
     }
     std::vector<FieldId> writes;
 };
@@ -58,7 +58,7 @@ bool IsNumberText(const std::string& text, const std::string& sep)
         if (!std::strchr("0123456789-+E", text[i])) return false;
     }
     try {
-        ui::ReadNumber(text, sep);
+        calculator::ReadNumber(text, sep);
     } catch (const arith::ArithmeticFailure&) {
         return false;
     }
@@ -75,14 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string sep = line == "," ? "," : ".";
 
     WatchedFields fields;
-    ui::Session session(fields, sep);
+    calculator::Session session(fields, sep);
     int presses = 0;
     while (std::getline(in, line) && presses < 64) {
         if (line.size() >= 2 && line[0] == '!') {
             const auto b = static_cast<Button>(static_cast<unsigned char>(line[1] - '0') % 5);
             fields.writes.clear();
             fields.events.clear();
-            const bool ok = ui::Press(b, session);
+            const bool ok = calculator::Press(b, session);
             ++presses;
 
             // A command writes its fields in its order; a failure cuts that order short.
@@ -100,13 +100,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (std::size_t i = 0; i < fields.events.size(); ++i) {
                 const auto& e = fields.events[i];
                 Check(!HasInfOrNan(e.text), "no infinity or NaN in a message");
-                const bool failure = e.kind == ui::RecordingFields::Event::Kind::Failure;
+                const bool failure = e.kind == calculator::RecordingFields::Event::Kind::Failure;
                 Check(failure == (!ok && i + 1 == fields.events.size()), "failure comes last");
             }
             if (!ok) Check(!fields.events.empty(), "a failure is shown");
         } else if (!line.empty()) {
             const auto id = static_cast<FieldId>(static_cast<unsigned char>(line[0] - 'a') % 14);
-            fields.ui::RecordingFields::setText(id, line.substr(1));
+            fields.calculator::RecordingFields::setText(id, line.substr(1));
         }
     }
     return 0;

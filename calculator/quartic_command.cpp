@@ -1,0 +1,68 @@
+#include "calculator/commands.h"
+#include "geometry/angle_constants.h"
+#include "quartic/quartic_solver.h"
+
+namespace calculator {
+
+using arith::Pow;
+using arith::Real;
+using arith::Sqrt;
+
+void QuarticCommand(Session& session)
+{
+    const Real angle = session.Read(FieldId::TextAngle);
+    const Real Vz = session.Read(FieldId::P1_3);
+    const Real Vx = session.Read(FieldId::P1_1);
+    const Real R = session.Read(FieldId::TextGrandRayon);
+    const Real r = session.Read(FieldId::TextRayon);
+    const Real theta = angle * geometry::DegToRad;
+    const Real s = arith::Sin(theta);
+
+    // The root term written through sin theta, and the height it gives.
+    const auto rootTerm = [&] { return Sqrt((Pow(Vz, 2) + Pow(Vx, 2)) - Pow(Vx, 2) * Pow(s, 2)); };
+    const auto height = [&](Real root) {
+        const Real quotient = ((r * Vz) * s) / root;
+        return R * s + quotient;
+    };
+    Real Q = rootTerm();
+    const Real y = height(Q);
+    session.ShowMessage(" calcul A " + session.Number(y));
+
+    Q = rootTerm();
+    session.ShowMessage(" calcul A D" + session.Number(y - height(Q)));
+
+    Q = rootTerm();
+    const Real c = arith::Cos(theta);
+    const Real Qc = Sqrt(Pow(Vz, 2) + Pow(Vx, 2) * Pow(c, 2));
+    const Real bySine = height(Q);
+    session.ShowMessage(" calcul diff " + session.Number(bySine - height(Qc)));
+
+    // The squared equation (Vz^2 + Vx^2 (1 - s^2)) (y - R s)^2 = r^2 Vz^2 s^2, before expansion.
+    const Real lhs = (Pow(Vz, 2) + Pow(Vx, 2) * (1 - Pow(s, 2))) * Pow(y - R * s, 2);
+    const Real rhs = (Pow(r, 2) * Pow(Vz, 2)) * Pow(s, 2);
+    session.ShowMessage(" calcul A avant développe " + session.Number(lhs - rhs));
+
+    Real A = (-Pow(Vx, 2)) * Pow(R, 2);
+    Real B = ((2 * y) * R) * Pow(Vx, 2);
+    const Real c1 = (-Pow(y, 2)) * Pow(Vx, 2);
+    const Real c2 = Pow(R, 2) * (Pow(Vz, 2) + Pow(Vx, 2));
+    Real C = (c1 + c2) - Pow(r, 2) * Pow(Vz, 2);
+    Real D = ((-2 * y) * R) * (Pow(Vz, 2) + Pow(Vx, 2));
+    Real E = Pow(y, 2) * (Pow(Vz, 2) + Pow(Vx, 2));
+
+    const Real residual = A * Pow(s, 4) + B * Pow(s, 3) + C * Pow(s, 2) + D * Pow(s, 1) + E;
+    session.ShowMessage(" calcul 17 " + session.Number(residual));
+    if (A == 0) {
+        session.ShowMessage("a ne peut être nul !");
+        return;
+    }
+    const Real b = B / A;
+    const Real cA = C / A;
+    const Real dA = D / A;
+    const Real normalised = Pow(s, 4) + b * Pow(s, 3) + cA * Pow(s, 2) + dA * Pow(s, 1) + E / A;
+    session.ShowMessage(" calcul 17 " + session.Number(normalised));
+
+    Module3::SolveQuartic(A, B, C, D, E, session.Roots, session);
+}
+
+}  // namespace calculator

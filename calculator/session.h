@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "calculator/conversions.h"
+#include "calculator/fields.h"
+#include "geometry/vector3.h"
+#include "quartic/message_sink.h"
+#include "quartic/root_table.h"
+
+namespace calculator {
+
+// The state of one window (or one headless run): the fields it is bound to, the records the
+// point command keeps, and the quartic solver's root table. Creating it is the window's Load.
+// The quartic routines show their messages through it.
+class Session final : public Module3::MessageSink {
+public:
+    Session(Fields& fields, std::string decimalSeparator);
+
+    arith::Real Read(FieldId id) const { return ReadNumber(fields_.text(id), separator_); }
+    void Write(FieldId id, std::string text) { fields_.setText(id, std::move(text)); }
+    void ShowMessage(const std::string& text) override { fields_.showMessage(text); }
+    std::string Number(arith::Real value) const override
+    {
+        return NumberText(value.value(), separator_);
+    }
+    const std::string& decimalSeparator() const { return separator_; }
+    Fields& fields() { return fields_; }
+
+    Vector3 Displacement;
+    Vector3 PointResult;
+    Module3::RootTable Roots{};
+
+private:
+    Fields& fields_;
+    std::string separator_;
+};
+
+}  // namespace calculator

@@ -1,0 +1,129 @@
+#include "curve/curve_export.h"
+
+#include <dxflib/dl_dxf.h>
+
+#include <charconv>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+namespace curve {
+
+namespace {
+
+template <class T>
+void Put(std::ostream& out, T value)
+{
+    char buf[32];
+    out.write(buf, std::to_chars(buf, buf + sizeof buf, value).ptr - buf);
+}
+
+nlohmann::ordered_json Point(const Vector3& p) { return {p.X, p.Y, p.Z}; }
+
+}  // namespace
+
+void WriteCurveCsv(const geometry::Curve& curve, std::ostream& out)
+{
+    out << "theta_deg,x,y,z,x_opposite,y_opposite,z_opposite,height\n";
+    for (const geometry::CurveSection& s : curve.sections) {
+        Put(out, s.thetaDegrees);
+        for (float v :
+             {s.point.X, s.point.Y, s.point.Z, s.opposite.X, s.opposite.Y, s.opposite.Z}) {
+            out.put(',');
+            Put(out, v);
+        }
+        out.put(',');
+        if (s.height) Put(out, *s.height);  // an empty cell where it cannot be formed
+        out.put('\n');
+    }
+}
+
+void WriteCurveJson(const geometry::CurveRequest& request, const geometry::Curve& curve,
+                    std::ostream& out)
+{
+    nlohmann::ordered_json doc;
+    doc["major_radius"] = request.R;
+    doc["minor_radius"] = request.r;
+    doc["vector"] = {request.Vx, request.Vy, request.Vz};
+    doc["sections"] = nlohmann::ordered_json::array();
+    for (const geometry::CurveSection& s : curve.sections)
+        doc["sections"].push_back(
+            {{"theta_deg", s.thetaDegrees},
+             {"point", Point(s.point)},
+             {"opposite", Point(s.opposite)},
+             {"height", s.height ? nlohmann::ordered_json(*s.height) : nlohmann::ordered_json()}});
+    doc["left_out"] = nlohmann::ordered_json::object();
+    for (const auto& [why, count] : curve.leftOut) doc["left_out"][why] = count;
+    out << doc.dump() << '\n';
+}
+
+bool WriteCurveDxf(const geometry::Curve& curve, const std::string& path)
+{
+    DL_Dxf dxf;
+    // Release 12: its POLYLINE entities keep a z for every vertex (later releases write 2D ones).
+    const std::unique_ptr<DL_WriterA> dw(dxf.out(path.c_str(), DL_Codes::AC1009));
+    if (!dw) return false;
+    const DL_Attributes silhouette("silhouette", 3, 0, "CONTINUOUS", 1.0);  // 3: green
+    const DL_Attributes opposite("opposite", 1, 0, "CONTINUOUS", 1.0);      // 1: red
+
+    // The minimal drawing readers expect: header, tables, the two model blocks, entities.
+    dxf.writeHeader(*dw);
+    dw->sectionEnd();
+    dw->sectionTables();
+    dxf.writeVPort(*dw);
+    dw->tableLinetypes(3);
+    dxf.writeLinetype(*dw, DL_LinetypeData("BYBLOCK", "BYBLOCK", 0, 0, 0.0));
+    dxf.writeLinetype(*dw, DL_LinetypeData("BYLAYER", "BYLAYER", 0, 0, 0.0));
+    dxf.writeLinetype(*dw, DL_LinetypeData("CONTINUOUS", "Continuous", 0, 0, 0.0));
+    dw->tableEnd();
+    dw->tableLayers(3);
+    dxf.writeLayer(*dw, DL_LayerData("0", 0), DL_Attributes("", 7, 0, "CONTINUOUS", 1.0));
+    dxf.writeLayer(*dw, DL_LayerData("silhouette", 0), silhouette);
+    dxf.writeLayer(*dw, DL_LayerData("opposite", 0), opposite);
+    dw->tableEnd();
+    dw->tableStyle(1);
+    dxf.writeStyle(*dw, DL_StyleData("standard", 0, 2.5, 1.0, 0.0, 0, 2.5, "txt", ""));
+    dw->tableEnd();
+    dxf.writeView(*dw);
+    dxf.writeUcs(*dw);
+    dw->tableAppid(1);
+    dxf.writeAppid(*dw, "ACAD");
+    dw->tableEnd();
+    dxf.writeDimStyle(*dw, 1, 1, 1, 1, 1);
+    dxf.writeBlockRecord(*dw);
+    dw->tableEnd();
+    dw->sectionEnd();
+    dw->sectionBlocks();
+    for (const char* block : {"*Model_Space", "*Paper_Space", "*Paper_Space0"}) {
+        dxf.writeBlock(*dw, DL_BlockData(block, 0, 0.0, 0.0, 0.0));
+        dxf.writeEndBlock(*dw, block);
+    }
+    dw->sectionEnd();
+
+    dw->sectionEntities();
+    for (const auto& [attributes, pick] :
+         {std::pair{&silhouette, &geometry::CurveSection::point},
+          std::pair{&opposite, &geometry::CurveSection::opposite}}) {
+        const auto n = static_cast<int>(curve.sections.size());
+        dxf.writePolyline(*dw, DL_PolylineData(n, 0, 0, 8), *attributes);  // 8: a 3D polyline
+        for (const geometry::CurveSection& s : curve.sections) {
+            // Written by hand: a 3D polyline's vertices carry the flag 32, which the
+            // library's own vertex writer leaves out.
+            const Vector3& p = s.*pick;
+            dw->entity("VERTEX");
+            dw->dxfString(8, attributes->getLayer());
+            dw->dxfReal(10, p.X);
+            dw->dxfReal(20, p.Y);
+            dw->dxfReal(30, p.Z);
+            dw->dxfInt(70, 32);
+        }
+        dxf.writePolylineEnd(*dw);
+    }
+    dw->sectionEnd();
+    dxf.writeObjects(*dw);
+    dxf.writeObjectsEnd(*dw);
+    dw->dxfEOF();
+    dw->close();
+    return true;
+}
+
+}  // namespace curve
