@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "angles/angles_cli.h"
 #include "curve/curve_cli.h"
 #include "headless/headless_driver.h"
 #include "window/form1.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv)
     if (!args.empty() && args[0] == "--headless")
         return headless::RunHeadless({args.begin() + 1, args.end()}, std::cin, std::cout,
                                      std::cerr);
+    if (!args.empty() && args[0] == "angles")
+        return angles::RunAngles({args.begin() + 1, args.end()}, std::cout, std::cerr);
     if (!args.empty() && args[0] == "curve")
         return curve::RunCurve({args.begin() + 1, args.end()}, std::cout, std::cerr);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {

@@ -17,7 +17,9 @@
 
 #include "bare_kernels.h"
 #include "calculator/recording_fields.h"
+#include "calculator/session.h"
 #include "quartic/quartic_solver.h"
+#include "quartic/real_roots.h"
 
 namespace {
 
@@ -110,6 +112,13 @@ Roots OursArithmeticOnly(const Quartic& q)
     if (r.firstReal) Append(out, r.roots[1], r.roots[2]);
     if (r.secondReal) Append(out, r.roots[3], r.roots[4]);
     return out;
+}
+
+Roots RealRoots(const Quartic& q)
+{
+    const double k[5] = {q.a, q.b, q.c, q.d, q.e};
+    const polynomial::RootList r = polynomial::RealRoots(k);
+    return Roots(r.begin(), r.end());
 }
 
 Roots Boost(const Quartic& q)
@@ -212,6 +221,7 @@ int main()
     const Method solvers[] = {
         {"SolveQuartic (with its messages)", Ours, OursTimed},
         {"the same arithmetic, no messages", OursArithmeticOnly, OursArithmeticOnly},
+        {"real_roots", RealRoots, RealRoots},
         {"Boost.Math quartic_roots", Boost, Boost},
         {"GSL gsl_poly_complex_solve", Gsl, Gsl},
     };

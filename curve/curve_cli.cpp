@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "calculator/cutter_options.h"
 #include "calculator/progress.h"
 #include "curve/curve_export.h"
 #include "curve/curve_plot.h"
@@ -44,15 +45,6 @@ struct UsageError {
     std::string message;
 };
 
-double Number(const std::string& option, const std::string& text)
-{
-    double v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
-        throw UsageError{option + " takes a number, not '" + text + "'"};
-    return v;
-}
-
 enum class Format { Csv, Json, Svg, Png, Dxf };
 
 std::optional<Format> FormatByName(const std::string& name)
@@ -83,7 +75,7 @@ int RunCurve(const std::vector<std::string>& args, std::ostream& out, std::ostre
     std::optional<Format> format;
     std::string output;
     try {
-        std::optional<double> major, minor, diameter, corner;
+        CutterOptions cutter;
         for (std::size_t i = 0; i < args.size(); ++i) {
             const std::string& a = args[i];
             if (a == "--help" || a == "-h") {
@@ -93,46 +85,28 @@ int RunCurve(const std::vector<std::string>& args, std::ostream& out, std::ostre
             if (i + 1 >= args.size()) throw UsageError{"unknown argument or missing value: " + a};
             const std::string& value = args[++i];
             if (a == "--from")
-                request.from = Number(a, value);
+                request.from = OptionNumber(a, value);
             else if (a == "--to")
-                request.to = Number(a, value);
+                request.to = OptionNumber(a, value);
             else if (a == "--step")
-                request.step = Number(a, value);
-            else if (a == "--major-radius")
-                major = Number(a, value);
-            else if (a == "--minor-radius")
-                minor = Number(a, value);
-            else if (a == "--diameter")
-                diameter = Number(a, value);
-            else if (a == "--corner-radius")
-                corner = Number(a, value);
+                request.step = OptionNumber(a, value);
+            else if (cutter.take(a, value))
+                continue;
             else if (a == "-o" || a == "--output")
                 output = value;
             else if (a == "--format") {
                 format = FormatByName(value);
                 if (!format) throw UsageError{"unknown format '" + value + "'"};
             } else if (a == "--vector") {
-                std::istringstream parts(value);
-                std::string x, y, z, extra;
-                if (!std::getline(parts, x, ',') || !std::getline(parts, y, ',') ||
-                    !std::getline(parts, z, ',') || std::getline(parts, extra, ','))
-                    throw UsageError{"--vector takes X,Y,Z, not '" + value + "'"};
-                request.Vx = Number(a, x), request.Vy = Number(a, y), request.Vz = Number(a, z);
+                const Vector v = OptionVector(a, value);
+                request.Vx = v.x, request.Vy = v.y, request.Vz = v.z;
             } else {
                 throw UsageError{"unknown argument '" + a + "' (see curve --help)"};
             }
         }
-        if (diameter || corner) {
-            if (major || minor)
-                throw UsageError{"give --diameter and --corner-radius, or the two radii, not both"};
-            if (!diameter || !corner)
-                throw UsageError{"--diameter and --corner-radius go together"};
-            request.r = *corner;
-            request.R = *diameter / 2 - *corner;
-        } else {
-            if (major) request.R = *major;
-            if (minor) request.r = *minor;
-        }
+        const CutterOptions::Radii radii = cutter.radii();
+        request.R = radii.R;
+        request.r = radii.r;
         if (!(request.step > 0)) throw UsageError{"--step must be above 0"};
         if (request.to < request.from) throw UsageError{"--to must not be below --from"};
         if ((request.to - request.from) / request.step > 5e7)
@@ -144,6 +118,9 @@ int RunCurve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         }
     } catch (const UsageError& e) {
         err << "torus-silhouette: " << e.message << '\n';
+        return 2;
+    } catch (const ArgumentError& e) {
+        err << "torus-silhouette: " << e.what() << '\n';
         return 2;
     }
 

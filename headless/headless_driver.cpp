@@ -18,6 +18,7 @@ const char* const kUsage =
     "Usage: torus-silhouette [--headless [--decimal-separator SEP]\n"
     "                         [--set FIELD=TEXT | --press BUTTON]... | --batch]\n"
     "       torus-silhouette curve [options]    (see curve --help)\n"
+    "       torus-silhouette angles --height Y [options]    (see angles --help)\n"
     "\n"
     "Without arguments, opens the window.\n"
     "\n"

@@ -11,8 +11,9 @@ set(allowed_calculator ${math} calculator)
 set(allowed_headless ${math} calculator headless)
 set(allowed_window ${math} calculator window)
 set(allowed_curve ${math} calculator curve)
+set(allowed_angles ${math} calculator angles)
 set(allowed_python ${math} calculator headless python)
-set(layers geometry solvers quartic calculator headless window curve python)
+set(layers geometry solvers quartic calculator headless window curve angles python)
 # Libraries that belong to the fronts only.
 set(front_only_regex "^(Q|Qt|nlohmann/|dxflib/|pybind11/|boost/|gsl/|simdjson)")
 

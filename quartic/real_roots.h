@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+namespace polynomial {
+
+// The largest degree RealRoots takes.
+inline constexpr std::size_t kMaxDegree = 8;
+
+// Real roots with their multiplicity, ascending, held without touching the heap.
+struct RootList {
+    std::array<double, kMaxDegree> x{};
+    std::size_t count = 0;
+
+    const double* begin() const { return x.data(); }
+    const double* end() const { return x.data() + count; }
+};
+
+// Every real root, with its multiplicity (a double root comes twice), of the polynomial whose
+// coefficients are given highest power first, in ascending order. Leading zeros lower the degree.
+// Each simple root is found to within a few ulps of the exact root of the given doubles: roots are
+// bracketed between the critical points (the derivative's own roots, found the same way) and
+// polished by Newton's method on a compensated Horner evaluation, which evaluates as if in twice
+// the precision. A critical point where the polynomial is zero within that evaluation's error is a
+// multiple root. Throws std::invalid_argument when a coefficient is not finite, when all are zero,
+// or when the degree is above kMaxDegree.
+RootList RealRoots(std::span<const double> coefficients);
+
+// The same, for callers that want a vector.
+std::vector<double> RealRootVector(std::span<const double> coefficients);
+
+// The polynomial's real roots as above, and the points where its derivative vanishes, which
+// callers that polish roots of a related function use to find what squaring hid.
+struct RootsAndCriticalPoints {
+    RootList roots;
+    RootList critical;  // distinct, ascending
+};
+RootsAndCriticalPoints RealRootsWithCriticalPoints(std::span<const double> coefficients);
+
+}  // namespace polynomial

@@ -1,0 +1,339 @@
+#include "solvers/every_angle.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <stdexcept>
+
+#include "quartic/real_roots.h"
+
+namespace solvers {
+
+namespace {
+
+constexpr double kEps = std::numeric_limits<double>::epsilon();
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr double kDegreesPerRadian = 180 / std::numbers::pi;
+
+// Y depends on V's direction only: scaled by a power of two (exactly) so that its largest
+// component lies in [0.5, 1), its squares neither overflow nor underflow.
+Cutter Normalised(const Cutter& c)
+{
+    const double largest = std::max({std::fabs(c.Vx), std::fabs(c.Vy), std::fabs(c.Vz)});
+    int e = 0;
+    std::frexp(largest, &e);
+    Cutter n = c;
+    n.Vx = std::ldexp(c.Vx, -e), n.Vy = std::ldexp(c.Vy, -e), n.Vz = std::ldexp(c.Vz, -e);
+    return n;
+}
+
+struct Value {
+    double f, df;  // Y(theta) - height and its derivative
+};
+
+Value Evaluate(const Cutter& k, double y, double theta)
+{
+    const double s = std::sin(theta), c = std::cos(theta);
+    const double W = k.Vx * c + k.Vy * s;
+    const double N = k.Vz * k.Vz + W * W;
+    const double root = std::sqrt(N);
+    const double u = k.Vz / root;
+    const double dW = -k.Vx * s + k.Vy * c;
+    const double du = -k.Vz * W * dW / (N * root);
+    return {s * (k.R + k.r * u) - y, c * (k.R + k.r * u) + s * k.r * du};
+}
+
+int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+
+double Wrap(double theta)
+{
+    theta = std::fmod(theta, kTwoPi);
+    if (theta < 0) theta += kTwoPi;
+    return theta + 0.0;  // no negative zero
+}
+
+// The root of g in (lo, hi), where g(lo) has the sign sLo and g(hi) the other, by Newton's method
+// kept inside the bracket. Stops once g is lost in its own rounding (noise).
+template <class G>
+double SolveBracketed(const G& g, double lo, double hi, int sLo, double x, double noise)
+{
+    if (!(x > lo && x < hi)) x = lo + (hi - lo) / 2;
+    for (int it = 0; it < 200; ++it) {
+        const Value v = g(x);
+        if (std::fabs(v.f) <= noise) break;
+        (Sign(v.f) == sLo ? lo : hi) = x;
+        double next = v.df != 0 ? x - v.f / v.df : x;
+        if (next == x) break;
+        if (!(next > lo && next < hi)) next = lo + (hi - lo) / 2;
+        if (next == lo || next == hi) break;
+        const bool small = std::fabs(next - x) <= 2 * kEps * std::fabs(x);
+        x = next;
+        if (small) break;
+    }
+    return x;
+}
+
+struct Found {
+    double theta;
+    double f;
+};
+
+// Sorted, one entry per root: angles closer than their own error bound are one root. Marks the
+// tangent ones, where Y' vanishes within what rounding lets one tell.
+EveryAngleResult Finish(std::vector<Found> found, const Cutter& k, double y, double M)
+{
+    EveryAngleResult result;
+    // Each root polished on Y itself: a root found in sin theta or tan(theta / 2) is only as good
+    // as that variable's own rounding, which near 90 degrees is far from theta's.
+    const double noise = 2 * kEps * M;
+    for (Found& f : found) {
+        for (int it = 0; it < 4; ++it) {
+            const Value v = Evaluate(k, y, f.theta);
+            f.f = v.f;
+            if (std::fabs(v.f) <= noise || v.df == 0) break;
+            const double step = v.f / v.df;
+            if (std::fabs(step) > 1e-6) break;
+            f.theta -= step;
+        }
+        f.theta = Wrap(f.theta);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return a.theta < b.theta; });
+    const auto slope = [&](double theta) { return Evaluate(k, y, theta).df; };
+    const auto curvature = [&](double theta) {
+        const double h = 1e-5;
+        return (slope(theta + h) - slope(theta - h)) / (2 * h);
+    };
+    // How far the root at theta may lie: a few ulps, and the condition of the problem there.
+    const auto reach = [&](double theta) {
+        const double d1 = std::fabs(slope(theta)), d2 = std::fabs(curvature(theta));
+        double r = std::numeric_limits<double>::infinity();
+        if (d1 > 0) r = 8 * kEps * M / d1;
+        if (d2 > 0) r = std::min(r, 2 * std::sqrt(16 * kEps * M / d2));
+        return 8 * kEps * std::max(theta, 1.0) + (std::isfinite(r) ? r : 0.0);
+    };
+    std::vector<Found> kept;
+    for (const Found& f : found) {
+        if (!kept.empty() &&
+            f.theta - kept.back().theta <= std::max(reach(f.theta), reach(kept.back().theta))) {
+            if (std::fabs(f.f) < std::fabs(kept.back().f)) kept.back() = f;
+            continue;
+        }
+        kept.push_back(f);
+    }
+    // The circle closes: a root just below 2 pi may be the one at 0.
+    if (kept.size() > 1 && kept.front().theta + kTwoPi - kept.back().theta <=
+                               std::max(reach(kept.front().theta), reach(kept.back().theta))) {
+        if (std::fabs(kept.back().f) < std::fabs(kept.front().f)) kept.front() = kept.back();
+        kept.pop_back();
+    }
+    for (const Found& f : kept) {
+        const double d1 = slope(f.theta), d2 = curvature(f.theta);
+        const bool tangent = d1 == 0 || d1 * d1 <= 16 * kEps * M * std::fabs(d2);
+        double degrees = f.theta * kDegreesPerRadian;
+        double radians = f.theta;
+        if (degrees >= 360) degrees = radians = 0;  // 2 pi within rounding is 0
+        result.angles.push_back({radians, degrees, tangent});
+    }
+    std::sort(result.angles.begin(), result.angles.end(),
+              [](const Angle& a, const Angle& b) { return a.degrees < b.degrees; });
+    return result;
+}
+
+// A sin theta = y, for Vz = 0 (A = R) or V along the axis (A = R + r sign Vz). With Vz = 0 the
+// angles where Vx cos theta + Vy sin theta = 0 are outside the domain.
+EveryAngleResult SineRoots(double A, const Cutter& k, double y, double M, bool excludeEdge)
+{
+    std::vector<Found> found;
+    if (A != 0) {
+        const double q = y / A;
+        if (std::fabs(q) <= 1) {
+            const double first = std::asin(q);
+            found.push_back({first, 0});
+            if (std::fabs(q) < 1) found.push_back({kPi - first, 0});
+        }
+    }
+    if (excludeEdge) {
+        const double size = std::fabs(k.Vx) + std::fabs(k.Vy);
+        std::erase_if(found, [&](const Found& f) {
+            return std::fabs(k.Vx * std::cos(f.theta) + k.Vy * std::sin(f.theta)) <=
+                   16 * kEps * size;
+        });
+    }
+    if (excludeEdge) {
+        // The slope and curvature of A sin theta, without the quotient that is 0/0 at the edge.
+        Cutter plain = k;
+        plain.R = A, plain.r = 0, plain.Vz = 1, plain.Vx = plain.Vy = 0;
+        return Finish(found, plain, y, M);
+    }
+    return Finish(found, k, y, M);
+}
+
+// Vy = 0: Y is sin theta times a function of sin^2 theta, so it is solved in s = sin theta,
+//   G(s) = s (R + r Vz / sqrt(Vz^2 + Vx^2 (1 - s^2))) - y,
+// on [-1, 1], where G' has at most the two zeros +-s* in closed form; between them G is
+// monotonic. Each root s gives theta = asin s and pi - asin s.
+EveryAngleResult SineSquaredRoots(const Cutter& k, double y, double M)
+{
+    const double VV = k.Vz * k.Vz + k.Vx * k.Vx;
+    const auto G = [&](double s) {
+        const double Q = k.Vz * k.Vz + k.Vx * k.Vx * ((1 - s) * (1 + s));
+        const double root = std::sqrt(Q);
+        return Value{s * (k.R + k.r * k.Vz / root) - y, k.R + k.r * k.Vz * VV / (Q * root)};
+    };
+    std::vector<double> at{-1.0};
+    if (k.R != 0) {
+        const double K = -k.r * k.Vz * VV / k.R;
+        if (K > 0) {
+            const double Qs = std::pow(K, 2.0 / 3.0);
+            const double s2 = 1 - (Qs - k.Vz * k.Vz) / (k.Vx * k.Vx);
+            if (s2 > 0 && s2 < 1) {
+                const double s = std::sqrt(s2);
+                at.push_back(-s);
+                at.push_back(s);
+            } else if (s2 == 0) {
+                at.push_back(0);
+            }
+        }
+    }
+    at.push_back(1.0);
+
+    const double noise = 2 * kEps * M;
+    std::vector<double> sines;
+    std::vector<int> sign(at.size());
+    std::vector<double> value(at.size());
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        value[i] = G(at[i]).f;
+        sign[i] = std::fabs(value[i]) <= noise ? 0 : Sign(value[i]);
+        if (sign[i] == 0) sines.push_back(at[i]);
+    }
+    for (std::size_t i = 1; i < at.size(); ++i) {
+        if (sign[i - 1] * sign[i] >= 0) continue;
+        const double lo = at[i - 1], hi = at[i];
+        const double start = lo - value[i - 1] * (hi - lo) / (value[i] - value[i - 1]);
+        sines.push_back(SolveBracketed(G, lo, hi, sign[i - 1], start, noise));
+    }
+    std::vector<Found> found;
+    for (double s : sines) {
+        const double first = std::asin(std::clamp(s, -1.0, 1.0));
+        found.push_back({first, G(s).f});
+        if (std::fabs(s) < 1) found.push_back({kPi - first, G(s).f});
+    }
+    return Finish(found, k, y, M);
+}
+
+// Ascending coefficients.
+template <std::size_t A, std::size_t B>
+std::array<double, A + B - 1> Multiply(const std::array<double, A>& a,
+                                       const std::array<double, B>& b)
+{
+    std::array<double, A + B - 1> p{};
+    for (std::size_t i = 0; i < A; ++i)
+        for (std::size_t j = 0; j < B; ++j) p[i + j] += a[i] * b[j];
+    return p;
+}
+
+// The general feed: squared, in t = tan(theta / 2), the equation has degree eight,
+//   (y (1 + t^2) - 2 R t)^2 (Vz^2 (1 + t^2)^2 + (Vx (1 - t^2) + 2 Vy t)^2)
+//     = 4 r^2 Vz^2 t^2 (1 + t^2)^2.
+// Its real roots and critical points, and theta = pi (t infinite), cut the circle into arcs; the
+// roots of Y - y are found where it changes sign between neighbours, solved on Y itself. A pair
+// of roots that squaring left complex still shows as a change of sign at the critical point
+// between them.
+EveryAngleResult GeneralRoots(const Cutter& k, double y, double M)
+{
+    const std::array<double, 3> L{y, -2 * k.R, y};
+    const std::array<double, 3> onePlus{1, 0, 1};
+    const std::array<double, 3> Wt{k.Vx, 2 * k.Vy, -k.Vx};
+    const auto S2 = Multiply(onePlus, onePlus);
+    const auto W2 = Multiply(Wt, Wt);
+    std::array<double, 5> A{};
+    for (std::size_t i = 0; i < 5; ++i) A[i] = k.Vz * k.Vz * S2[i] + W2[i];
+    const auto LA = Multiply(Multiply(L, L), A);
+    const double rr = 4 * k.r * k.r * k.Vz * k.Vz;
+    std::array<double, 9> P = LA;
+    for (std::size_t i = 0; i < 5; ++i) P[i + 2] -= rr * S2[i];
+    std::array<double, 9> highestFirst{};
+    std::reverse_copy(P.begin(), P.end(), highestFirst.begin());
+
+    std::vector<double> samples{kPi};
+    try {
+        const auto rc = polynomial::RealRootsWithCriticalPoints(highestFirst);
+        for (double t : rc.roots) samples.push_back(Wrap(2 * std::atan(t)));
+        for (double t : rc.critical) samples.push_back(Wrap(2 * std::atan(t)));
+    } catch (const std::invalid_argument&) {
+        // All coefficients zero: no polynomial to guide the search; the arcs stay whole.
+        samples.push_back(kPi / 2);
+        samples.push_back(3 * kPi / 2);
+    }
+    std::sort(samples.begin(), samples.end());
+    samples.erase(std::unique(samples.begin(), samples.end()), samples.end());
+
+    const double noise = 2 * kEps * M;
+    const auto g = [&](double theta) { return Evaluate(k, y, theta); };
+    // Each sample nudged onto Y by a few Newton steps that stay close: the polynomial's roots are
+    // only as good as its rounded coefficients.
+    for (double& theta : samples) {
+        for (int it = 0; it < 3; ++it) {
+            const Value v = g(theta);
+            if (std::fabs(v.f) <= noise || v.df == 0) break;
+            const double step = v.f / v.df;
+            if (std::fabs(step) > 1e-6) break;
+            theta -= step;
+        }
+    }
+    const std::size_t n = samples.size();
+    std::vector<double> value(n);
+    std::vector<int> sign(n);
+    std::vector<Found> found;
+    for (std::size_t i = 0; i < n; ++i) {
+        value[i] = g(samples[i]).f;
+        sign[i] = std::fabs(value[i]) <= noise ? 0 : Sign(value[i]);
+        if (sign[i] == 0) found.push_back({samples[i], value[i]});
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = (i + 1) % n;
+        if (sign[i] * sign[j] >= 0 || (n == 1)) continue;
+        const double lo = samples[i], hi = j == 0 ? samples[j] + kTwoPi : samples[j];
+        const double start = lo - value[i] * (hi - lo) / (value[j] - value[i]);
+        const double theta = SolveBracketed(g, lo, hi, sign[i], start, noise);
+        found.push_back({theta, g(theta).f});
+    }
+    return Finish(found, k, y, M);
+}
+
+}  // namespace
+
+double SilhouetteY(const Cutter& cutter, double theta)
+{
+    const Cutter k = Normalised(cutter);
+    const double s = std::sin(theta), c = std::cos(theta);
+    const double W = k.Vx * c + k.Vy * s;
+    return s * (k.R + k.r * k.Vz / std::sqrt(k.Vz * k.Vz + W * W));
+}
+
+EveryAngleResult EveryAngle(const Cutter& cutter, double y)
+{
+    for (double v : {cutter.R, cutter.r, cutter.Vx, cutter.Vy, cutter.Vz, y})
+        if (!std::isfinite(v)) throw std::invalid_argument("every number must be finite");
+    if (cutter.Vx == 0 && cutter.Vy == 0 && cutter.Vz == 0)
+        throw std::invalid_argument("the displacement V must not be 0,0,0");
+    const Cutter k = Normalised(cutter);
+    const double M = std::fabs(k.R) + std::fabs(k.r) + std::fabs(y);
+    const double axial = k.Vz > 0 ? k.r : -k.r;  // r sign(Vz)
+    const bool alongAxis = k.Vx == 0 && k.Vy == 0;
+    if (y == 0 && ((k.R == 0 && (k.r == 0 || k.Vz == 0)) || (alongAxis && k.R == -axial))) {
+        EveryAngleResult all;
+        all.everyAngle = true;
+        return all;
+    }
+    if (k.Vz == 0) return SineRoots(k.R, k, y, M, true);
+    if (alongAxis) return SineRoots(k.R + axial, k, y, M, false);
+    if (k.Vy == 0) return SineSquaredRoots(k, y, M);
+    return GeneralRoots(k, y, M);
+}
+
+}  // namespace solvers
