@@ -59,6 +59,23 @@ inline Plain EvalPlain(const Poly& q, double x)
     return {p, dp, Gamma(2 * q.n) * abs * 1.01};
 }
 
+struct PlainTaylor {
+    double p, t1, t2, abs;  // value, first and second Taylor coefficients, p~(|x|)
+};
+
+inline PlainTaylor EvalPlainTaylor(const Poly& q, double x)
+{
+    double p = q.c[q.n], t1 = 0, t2 = 0, abs = std::fabs(p);
+    const double ax = std::fabs(x);
+    for (int i = q.n - 1; i >= 0; --i) {
+        t2 = t2 * x + t1;
+        t1 = t1 * x + p;
+        p = p * x + q.c[i];
+        abs = abs * ax + std::fabs(q.c[i]);
+    }
+    return {p, t1, t2, abs};
+}
+
 struct Compensated {
     double p, bound;
 };
@@ -100,8 +117,12 @@ struct Distinct {
 // The one root of q in (lo, hi), where q is monotonic and q(lo) has the sign sLo and q(hi) the
 // other. Newton's method kept inside the bracket, first on Horner's values, then, once they are
 // lost in rounding, on compensated ones.
-double SolveBracketed(const Poly& q, double lo, double hi, int sLo, double x)
+double SolveBracketed(const Poly& q, double lo, double hi, int sLo, double x, bool precise)
 {
+    if (x == lo || x == hi) {  // a start at an end: its Newton step
+        const Plain e = EvalPlain(q, x);
+        if (e.dp != 0) x -= e.p / e.dp;
+    }
     if (!(x > lo && x < hi)) x = lo + (hi - lo) / 2;
     for (int it = 0; it < 200; ++it) {
         const Plain e = EvalPlain(q, x);
@@ -115,6 +136,7 @@ double SolveBracketed(const Poly& q, double lo, double hi, int sLo, double x)
         x = next;
         if (small) break;
     }
+    if (!precise) return x;
     for (int it = 0; it < 8; ++it) {
         const Compensated e = EvalCompensated(q, x);
         if (std::fabs(e.p) <= e.bound) return x;
@@ -141,27 +163,45 @@ std::array<double, kMaxDegree + 1> Taylor(const Poly& q, double x)
 
 // Is q zero at the critical point x, a root of multiplicity m of the derivative d, within what
 // rounding lets one tell? Counts the evaluation's own error and how far x may lie from the true
-// critical point: the derivative's coefficients were rounded, and x itself only to a few ulps.
-bool VanishesAtCriticalPoint(const Poly& q, const Poly& d, double x, int m, double value,
-                             double bound)
+// critical point: the derivative's coefficients were rounded, and x was found on Horner's values.
+// Returns the sign of q at x, 0 for zero.
+int SignAtCriticalPoint(const Poly& q, const Poly& d, double x, int m, double& value)
 {
-    const auto t = Taylor(q, x);
     double dAbs = 0;
     for (int i = d.n; i >= 0; --i) dAbs = dAbs * std::fabs(x) + std::fabs(d.c[i]);
-    const double lead = std::fabs(t[std::min(m + 1, q.n)]) * (m + 1);
-    double delta = 4 * std::fabs(x) * kU * 2 + std::numeric_limits<double>::denorm_min();
-    if (lead > 0) delta += std::pow(4 * kU * dAbs / lead, 1.0 / m);
-    double drift = 0, power = 1;
-    for (int k = 1; k <= q.n; ++k) {
-        power *= delta;
-        drift += std::fabs(t[k]) * power;
+    const double noise = 2 * Gamma(2 * q.n) * dAbs;  // d's rounding near x
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    double drift;
+    if (m == 1) {
+        // A simple critical point: q moves by t1 delta + t2 delta^2 within delta of x.
+        const PlainTaylor e = EvalPlainTaylor(q, x);
+        const double lead = 2 * std::fabs(e.t2);
+        const double delta = 8 * kU * std::fabs(x) + tiny + (lead > 0 ? noise / lead : 0);
+        drift = std::fabs(e.t1) * delta + 2 * std::fabs(e.t2) * delta * delta;
+        value = e.p;
+        if (std::fabs(e.p) > Gamma(2 * q.n) * e.abs * 1.01 + drift) return Sign(e.p);
+    } else {
+        const auto t = Taylor(q, x);
+        const double lead = std::fabs(t[std::min(m + 1, q.n)]) * (m + 1);
+        double delta = 8 * kU * std::fabs(x) + tiny;
+        if (lead > 0) delta += std::pow(noise / lead, 1.0 / m);
+        drift = 0;
+        double power = 1;
+        for (int k = 1; k <= q.n; ++k) {
+            power *= delta;
+            drift += std::fabs(t[k]) * power;
+        }
     }
-    return std::fabs(value) <= bound + drift;
+    const Compensated e = EvalCompensated(q, x);
+    value = e.p;
+    return std::fabs(e.p) <= e.bound + drift ? 0 : Sign(e.p);
 }
 
 // The distinct real roots of q, all of which lie in (-1, 1), and their multiplicities. The
 // critical points (the derivative's distinct roots) go to `critical` when asked for.
-void Isolate(const Poly& q, Distinct& out, Distinct* critical = nullptr)
+// Below the top, roots serve only as the ends of the next level's brackets, and Horner's values
+// are precise enough for them (not precise).
+void Isolate(const Poly& q, Distinct& out, Distinct* critical, bool precise)
 {
     if (q.n == 1) {
         out.add(-q.c[0] / q.c[1], 1);
@@ -171,7 +211,7 @@ void Isolate(const Poly& q, Distinct& out, Distinct* critical = nullptr)
     d.n = q.n - 1;
     for (int i = 0; i < q.n; ++i) d.c[i] = (i + 1) * q.c[i + 1];
     Distinct crit;
-    Isolate(d, crit);
+    Isolate(d, crit, nullptr, false);
     if (critical) *critical = crit;
 
     // Signs at -1, at each critical point and at 1; between two of them q is monotonic.
@@ -181,12 +221,15 @@ void Isolate(const Poly& q, Distinct& out, Distinct* critical = nullptr)
     std::array<int, kMaxDegree + 1> mult{};
     int points = 0;
     const auto addPoint = [&](double x, int m) {
-        const Compensated e = EvalCompensated(q, x);
         at[points] = x;
-        value[points] = e.p;
         mult[points] = m;
-        const bool zero = m > 0 && VanishesAtCriticalPoint(q, d, x, m, e.p, e.bound);
-        sign[points] = zero ? 0 : Sign(e.p);
+        if (m > 0) {
+            sign[points] = SignAtCriticalPoint(q, d, x, m, value[points]);
+        } else {
+            const Plain e = EvalPlain(q, x);
+            value[points] = e.p;
+            sign[points] = std::fabs(e.p) > e.bound ? Sign(e.p) : Sign(EvalCompensated(q, x).p);
+        }
         ++points;
     };
     addPoint(-1, 0);
@@ -195,10 +238,14 @@ void Isolate(const Poly& q, Distinct& out, Distinct* critical = nullptr)
 
     for (int j = 0; j < points; ++j) {
         if (j > 0 && sign[j - 1] * sign[j] < 0) {
-            // Regula falsi between the two ends for a start.
+            // The outer brackets hold no inflection point, so Newton's method from their outer
+            // end goes straight in; inside, regula falsi between the two ends gives the start.
             const double lo = at[j - 1], hi = at[j];
-            const double start = lo - value[j - 1] * (hi - lo) / (value[j] - value[j - 1]);
-            out.add(SolveBracketed(q, lo, hi, sign[j - 1], start), 1);
+            const double start = j == 1 ? lo
+                                 : j == points - 1
+                                     ? hi
+                                     : lo - value[j - 1] * (hi - lo) / (value[j] - value[j - 1]);
+            out.add(SolveBracketed(q, lo, hi, sign[j - 1], start, precise), 1);
         }
         if (sign[j] == 0 && mult[j] > 0) out.add(at[j], mult[j] + 1);
     }
@@ -277,7 +324,7 @@ RootList RealRoots(std::span<const double> coefficients)
 {
     const Prepared p = Prepare(coefficients);
     Distinct found;
-    if (!p.constant) Isolate(p.q, found);
+    if (!p.constant) Isolate(p.q, found, nullptr, true);
     RootList out;
     Expand(p, found, out);
     return out;
@@ -294,7 +341,7 @@ RootsAndCriticalPoints RealRootsWithCriticalPoints(std::span<const double> coeff
     RootsAndCriticalPoints result;
     const Prepared p = Prepare(coefficients);
     Distinct found, critical;
-    if (!p.constant) Isolate(p.q, found, &critical);
+    if (!p.constant) Isolate(p.q, found, &critical, true);
     Expand(p, found, result.roots);
     // The critical points of the polynomial with its roots at 0 taken out: those are the ones a
     // caller looking for what squaring hid needs, and the roots at 0 are exact anyway.

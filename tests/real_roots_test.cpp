@@ -105,8 +105,9 @@ TEST(RealRoots, MultipleRootsComeWithTheirMultiplicity)
     const Row rows[] = {
         {"double root of (x-1)^2 (x-2)(x-3)", {1, -7, 17, -17, 6}, {1, 1, 2, 3}},
         {"triple root of (x-2)^3", {1, -6, 12, -8}, {2, 2, 2}},
-        {"square of x^2 - 2", {1, 0, -4, 0, 4}, {-std::sqrt(2.0), -std::sqrt(2.0), std::sqrt(2.0),
-                                                 std::sqrt(2.0)}},
+        {"square of x^2 - 2",
+         {1, 0, -4, 0, 4},
+         {-std::sqrt(2.0), -std::sqrt(2.0), std::sqrt(2.0), std::sqrt(2.0)}},
         {"roots at 0: x^3 (x - 1)", {1, -1, 0, 0, 0}, {0, 0, 0, 1}},
         {"leading zeros lower the degree", {0, 0, 2, -4}, {2}},
         {"no real root", {1, 0, 1}, {}},
