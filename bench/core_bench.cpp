@@ -2,6 +2,10 @@
 // bench/run pairs BM_X with BM_Bare_X and prints the ratio of their times.
 #include <benchmark/benchmark.h>
 
+#include <boost/math/tools/quartic_roots.hpp>
+#include <random>
+#include <vector>
+
 #include "bare_kernels.h"
 #include "calculator/commands.h"
 #include "calculator/recording_fields.h"
@@ -9,6 +13,8 @@
 #include "geometry/silhouette_curve.h"
 #include "geometry/vector3.h"
 #include "quartic/quartic_solver.h"
+#include "quartic/real_roots.h"
+#include "solvers/every_angle.h"
 #include "solvers/silhouette_height.h"
 
 namespace {
@@ -233,6 +239,69 @@ void BM_Bare_Curve(benchmark::State& state)
 }
 BENCHMARK(BM_Curve)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Bare_Curve)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Random tool geometries and the height at a random angle, with the quartic in sin theta that
+// the quartic command builds for them: the same set on which quartic_compare scores the solvers.
+struct Geometry {
+    solvers::Cutter cutter;
+    double height;
+    std::array<double, 5> quartic;  // highest power first
+};
+
+const std::vector<Geometry>& ToolGeometries()
+{
+    static const std::vector<Geometry> set = [] {
+        std::mt19937_64 rng(20261222);
+        std::uniform_real_distribution<double> u(0, 1);
+        std::vector<Geometry> out;
+        for (int i = 0; i < 2000; ++i) {
+            const double R = 0.5 + 20 * u(rng), r = 0.2 + R * u(rng);
+            const double Vx = (u(rng) < 0.5 ? -1 : 1) * (0.5 + 200 * u(rng)), Vz = 0.1 + 5 * u(rng);
+            const double s = std::sin((1 + 88 * u(rng)) * bare::kDegToRad);
+            const double y = R * s + r * Vz * s / std::sqrt(Vz * Vz + Vx * Vx * (1 - s * s));
+            const double VV = Vz * Vz + Vx * Vx;
+            out.push_back(
+                {{R, r, Vx, 0, Vz},
+                 y,
+                 {-Vx * Vx * R * R, 2 * y * R * Vx * Vx,
+                  -y * y * Vx * Vx + R * R * VV - r * r * Vz * Vz, -2 * y * R * VV, y * y * VV}});
+        }
+        return out;
+    }();
+    return set;
+}
+
+// Time per quartic (or per query) over the whole set.
+template <class Solve>
+void OverToolGeometries(benchmark::State& state, Solve solve)
+{
+    const auto& set = ToolGeometries();
+    for (auto _ : state)
+        for (const Geometry& g : set) benchmark::DoNotOptimize(solve(g));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(set.size()));
+}
+
+void BM_RealRoots(benchmark::State& state)
+{
+    OverToolGeometries(state,
+                       [](const Geometry& g) { return polynomial::RealRoots(g.quartic).count; });
+}
+void BM_BoostQuarticRoots(benchmark::State& state)
+{
+    OverToolGeometries(state, [](const Geometry& g) {
+        const auto& q = g.quartic;
+        return boost::math::tools::quartic_roots(q[0], q[1], q[2], q[3], q[4])[0];
+    });
+}
+void BM_Angles(benchmark::State& state)
+{
+    OverToolGeometries(state, [](const Geometry& g) {
+        return solvers::EveryAngle(g.cutter, g.height).angles.size();
+    });
+}
+BENCHMARK(BM_RealRoots);
+BENCHMARK(BM_BoostQuarticRoots);
+BENCHMARK(BM_Angles);
 
 // Measured side by side: each pair runs back to back so that both see the same machine.
 #define PAIR(name)        \

@@ -102,39 +102,45 @@ EveryAngleResult Finish(std::vector<Found> found, const Cutter& k, double y, dou
     }
     std::sort(found.begin(), found.end(),
               [](const Found& a, const Found& b) { return a.theta < b.theta; });
-    const auto slope = [&](double theta) { return Evaluate(k, y, theta).df; };
-    const auto curvature = [&](double theta) {
-        const double h = 1e-5;
-        return (slope(theta + h) - slope(theta - h)) / (2 * h);
+    // Slope and curvature once per root; how far the root may lie follows from them: a few
+    // ulps, and the condition of the problem there.
+    struct Root {
+        Found at;
+        double slope, curvature, reach;
     };
-    // How far the root at theta may lie: a few ulps, and the condition of the problem there.
-    const auto reach = [&](double theta) {
-        const double d1 = std::fabs(slope(theta)), d2 = std::fabs(curvature(theta));
-        double r = std::numeric_limits<double>::infinity();
-        if (d1 > 0) r = 8 * kEps * M / d1;
-        if (d2 > 0) r = std::min(r, 2 * std::sqrt(16 * kEps * M / d2));
-        return 8 * kEps * std::max(theta, 1.0) + (std::isfinite(r) ? r : 0.0);
-    };
-    std::vector<Found> kept;
+    std::vector<Root> roots;
+    roots.reserve(found.size());
     for (const Found& f : found) {
+        const double h = 1e-5;
+        const double d1 = Evaluate(k, y, f.theta).df;
+        const double d2 =
+            (Evaluate(k, y, f.theta + h).df - Evaluate(k, y, f.theta - h).df) / (2 * h);
+        double r = std::numeric_limits<double>::infinity();
+        if (d1 != 0) r = 8 * kEps * M / std::fabs(d1);
+        if (d2 != 0) r = std::min(r, 2 * std::sqrt(16 * kEps * M / std::fabs(d2)));
+        const double reach = 8 * kEps * std::max(f.theta, 1.0) + (std::isfinite(r) ? r : 0.0);
+        roots.push_back({f, d1, d2, reach});
+    }
+    std::vector<Root> kept;
+    for (const Root& f : roots) {
         if (!kept.empty() &&
-            f.theta - kept.back().theta <= std::max(reach(f.theta), reach(kept.back().theta))) {
-            if (std::fabs(f.f) < std::fabs(kept.back().f)) kept.back() = f;
+            f.at.theta - kept.back().at.theta <= std::max(f.reach, kept.back().reach)) {
+            if (std::fabs(f.at.f) < std::fabs(kept.back().at.f)) kept.back() = f;
             continue;
         }
         kept.push_back(f);
     }
     // The circle closes: a root just below 2 pi may be the one at 0.
-    if (kept.size() > 1 && kept.front().theta + kTwoPi - kept.back().theta <=
-                               std::max(reach(kept.front().theta), reach(kept.back().theta))) {
-        if (std::fabs(kept.back().f) < std::fabs(kept.front().f)) kept.front() = kept.back();
+    if (kept.size() > 1 && kept.front().at.theta + kTwoPi - kept.back().at.theta <=
+                               std::max(kept.front().reach, kept.back().reach)) {
+        if (std::fabs(kept.back().at.f) < std::fabs(kept.front().at.f)) kept.front() = kept.back();
         kept.pop_back();
     }
-    for (const Found& f : kept) {
-        const double d1 = slope(f.theta), d2 = curvature(f.theta);
-        const bool tangent = d1 == 0 || d1 * d1 <= 16 * kEps * M * std::fabs(d2);
-        double degrees = f.theta * kDegreesPerRadian;
-        double radians = f.theta;
+    for (const Root& f : kept) {
+        const bool tangent =
+            f.slope == 0 || f.slope * f.slope <= 16 * kEps * M * std::fabs(f.curvature);
+        double degrees = f.at.theta * kDegreesPerRadian;
+        double radians = f.at.theta;
         if (degrees >= 360) degrees = radians = 0;  // 2 pi within rounding is 0
         result.angles.push_back({radians, degrees, tangent});
     }

@@ -90,7 +90,9 @@ TEST(RealRoots, SimpleRootsWithinFourUlps)
         for (std::size_t i = 0; i < found.size(); ++i) {
             const __float128 exact = Reference(coefficients, found[i]);
             EXPECT_LE(Ulps(found[i], exact), 4) << c.name << " root " << sorted[i];
-            if (i > 0) EXPECT_LT(Reference(coefficients, found[i - 1]), exact) << c.name;
+            if (i > 0) {
+                EXPECT_LT(Reference(coefficients, found[i - 1]), exact) << c.name;
+            }
         }
     }
 }
@@ -144,7 +146,9 @@ TEST(RealRoots, ExtremeButFiniteCoefficientsNeverFail)
         const std::vector<double> found = RealRootVector(c);
         for (std::size_t i = 0; i < found.size(); ++i) {
             EXPECT_TRUE(std::isfinite(found[i]));
-            if (i > 0) EXPECT_LE(found[i - 1], found[i]);
+            if (i > 0) {
+                EXPECT_LE(found[i - 1], found[i]);
+            }
         }
     }
 }
