@@ -38,18 +38,6 @@ bool CutterOptions::take(std::string_view option, std::string_view value)
     return true;
 }
 
-void CutterOptions::setRadii(std::optional<double> major, std::optional<double> minor)
-{
-    major_ = major;
-    minor_ = minor;
-}
-
-void CutterOptions::setToolSheet(std::optional<double> diameter, std::optional<double> corner)
-{
-    diameter_ = diameter;
-    corner_ = corner;
-}
-
 CutterOptions::Radii CutterOptions::radii() const
 {
     if (diameter_ || corner_) {

@@ -28,8 +28,6 @@ class CutterOptions {
 public:
     // Takes --major-radius, --minor-radius, --diameter or --corner-radius; false for others.
     bool take(std::string_view option, std::string_view value);
-    void setRadii(std::optional<double> major, std::optional<double> minor);
-    void setToolSheet(std::optional<double> diameter, std::optional<double> corner);
 
     struct Radii {
         double R, r;

@@ -1,14 +1,12 @@
 #include "curve/curve_cli.h"
 
 #include <QGuiApplication>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 #include <unistd.h>
 
@@ -40,10 +38,6 @@ const char* const kCurveUsage =
     "  torus-silhouette curve --diameter 20 --corner-radius 2 --vector 1,0,0.2 -o contour.dxf\n";
 
 namespace {
-
-struct UsageError {
-    std::string message;
-};
 
 enum class Format { Csv, Json, Svg, Png, Dxf };
 
@@ -82,7 +76,8 @@ int RunCurve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                 out << kCurveUsage;
                 return 0;
             }
-            if (i + 1 >= args.size()) throw UsageError{"unknown argument or missing value: " + a};
+            if (i + 1 >= args.size())
+                throw ArgumentError("unknown argument or missing value: " + a);
             const std::string& value = args[++i];
             if (a == "--from")
                 request.from = OptionNumber(a, value);
@@ -96,29 +91,26 @@ int RunCurve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                 output = value;
             else if (a == "--format") {
                 format = FormatByName(value);
-                if (!format) throw UsageError{"unknown format '" + value + "'"};
+                if (!format) throw ArgumentError("unknown format '" + value + "'");
             } else if (a == "--vector") {
                 const Vector v = OptionVector(a, value);
                 request.Vx = v.x, request.Vy = v.y, request.Vz = v.z;
             } else {
-                throw UsageError{"unknown argument '" + a + "' (see curve --help)"};
+                throw ArgumentError("unknown argument '" + a + "' (see curve --help)");
             }
         }
         const CutterOptions::Radii radii = cutter.radii();
         request.R = radii.R;
         request.r = radii.r;
-        if (!(request.step > 0)) throw UsageError{"--step must be above 0"};
-        if (request.to < request.from) throw UsageError{"--to must not be below --from"};
+        if (!(request.step > 0)) throw ArgumentError("--step must be above 0");
+        if (request.to < request.from) throw ArgumentError("--to must not be below --from");
         if ((request.to - request.from) / request.step > 5e7)
-            throw UsageError{"more than 50 million sections; take a larger --step"};
+            throw ArgumentError("more than 50 million sections; take a larger --step");
         if (!format) {
             const std::string ext = std::filesystem::path(output).extension().string();
             format = ext.size() > 1 ? FormatByName(ext.substr(1)) : std::nullopt;
             if (!format) format = Format::Csv;
         }
-    } catch (const UsageError& e) {
-        err << "torus-silhouette: " << e.message << '\n';
-        return 2;
     } catch (const ArgumentError& e) {
         err << "torus-silhouette: " << e.what() << '\n';
         return 2;

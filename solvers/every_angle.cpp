@@ -169,13 +169,9 @@ EveryAngleResult SineRoots(double A, const Cutter& k, double y, double M, bool e
                    16 * kEps * size;
         });
     }
-    if (excludeEdge) {
-        // The slope and curvature of A sin theta, without the quotient that is 0/0 at the edge.
-        Cutter plain = k;
-        plain.R = A, plain.r = 0, plain.Vz = 1, plain.Vx = plain.Vy = 0;
-        return Finish(found, plain, y, M);
-    }
-    return Finish(found, k, y, M);
+    // Y is A sin theta in both cases; as such it has no quotient that is 0/0 at the domain's edge.
+    const Cutter plain{A, 0, 0, 0, 1};
+    return Finish(found, plain, y, M);
 }
 
 // Vy = 0: Y is sin theta times a function of sin^2 theta, so it is solved in s = sin theta,
@@ -225,8 +221,9 @@ EveryAngleResult SineSquaredRoots(const Cutter& k, double y, double M)
     std::vector<Found> found;
     for (double s : sines) {
         const double first = std::asin(std::clamp(s, -1.0, 1.0));
-        found.push_back({first, G(s).f});
-        if (std::fabs(s) < 1) found.push_back({kPi - first, G(s).f});
+        const double residual = G(s).f;
+        found.push_back({first, residual});
+        if (std::fabs(s) < 1) found.push_back({kPi - first, residual});
     }
     return Finish(found, k, y, M);
 }
@@ -271,7 +268,8 @@ EveryAngleResult GeneralRoots(const Cutter& k, double y, double M)
         for (double t : rc.roots) samples.push_back(Wrap(2 * std::atan(t)));
         for (double t : rc.critical) samples.push_back(Wrap(2 * std::atan(t)));
     } catch (const std::invalid_argument&) {
-        // All coefficients zero: no polynomial to guide the search; the arcs stay whole.
+        // Every coefficient underflowed to zero (r Vz tiny beside y = R = 0): no polynomial to
+        // guide the search, so the arcs are cut at the quarter turns.
         samples.push_back(kPi / 2);
         samples.push_back(3 * kPi / 2);
     }
@@ -302,7 +300,7 @@ EveryAngleResult GeneralRoots(const Cutter& k, double y, double M)
     }
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t j = (i + 1) % n;
-        if (sign[i] * sign[j] >= 0 || (n == 1)) continue;
+        if (sign[i] * sign[j] >= 0) continue;
         const double lo = samples[i], hi = j == 0 ? samples[j] + kTwoPi : samples[j];
         const double start = lo - value[i] * (hi - lo) / (value[j] - value[i]);
         const double theta = SolveBracketed(g, lo, hi, sign[i], start, noise);
@@ -315,10 +313,7 @@ EveryAngleResult GeneralRoots(const Cutter& k, double y, double M)
 
 double SilhouetteY(const Cutter& cutter, double theta)
 {
-    const Cutter k = Normalised(cutter);
-    const double s = std::sin(theta), c = std::cos(theta);
-    const double W = k.Vx * c + k.Vy * s;
-    return s * (k.R + k.r * k.Vz / std::sqrt(k.Vz * k.Vz + W * W));
+    return Evaluate(Normalised(cutter), 0, theta).f;
 }
 
 EveryAngleResult EveryAngle(const Cutter& cutter, double y)
