@@ -15,6 +15,17 @@ double OptionNumber(std::string_view option, std::string_view text)
     return v;
 }
 
+double OptionNumber(std::string_view option, double value)
+{
+    if (!std::isfinite(value)) {
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+        throw ArgumentError(std::string(option) + " takes a number, not '" +
+                            std::string(text, end) + "'");
+    }
+    return value;
+}
+
 Vector OptionVector(std::string_view option, std::string_view text)
 {
     const std::size_t first = text.find(',');
@@ -26,16 +37,27 @@ Vector OptionVector(std::string_view option, std::string_view text)
             OptionNumber(option, text.substr(second + 1))};
 }
 
+std::optional<double>* CutterOptions::slot(std::string_view option)
+{
+    return option == "--major-radius"    ? &major_
+           : option == "--minor-radius"  ? &minor_
+           : option == "--diameter"      ? &diameter_
+           : option == "--corner-radius" ? &corner_
+                                         : nullptr;
+}
+
 bool CutterOptions::take(std::string_view option, std::string_view value)
 {
-    std::optional<double>* slot = option == "--major-radius"    ? &major_
-                                  : option == "--minor-radius"  ? &minor_
-                                  : option == "--diameter"      ? &diameter_
-                                  : option == "--corner-radius" ? &corner_
-                                                                : nullptr;
-    if (!slot) return false;
-    *slot = OptionNumber(option, value);
-    return true;
+    std::optional<double>* to = slot(option);
+    if (to) *to = OptionNumber(option, value);
+    return to != nullptr;
+}
+
+bool CutterOptions::take(std::string_view option, double value)
+{
+    std::optional<double>* to = slot(option);
+    if (to) *to = OptionNumber(option, value);
+    return to != nullptr;
 }
 
 CutterOptions::Radii CutterOptions::radii() const

@@ -16,6 +16,10 @@ public:
 // A finite double written in full, as options take them ("--height 4.876").
 double OptionNumber(std::string_view option, std::string_view text);
 
+// A number handed over as a double (the Python module's keywords), refused as OptionNumber
+// refuses the text of one that is not finite.
+double OptionNumber(std::string_view option, double value);
+
 struct Vector {
     double x = 100.0789, y = 0, z = 1;  // the window's initial texts
 };
@@ -28,6 +32,7 @@ class CutterOptions {
 public:
     // Takes --major-radius, --minor-radius, --diameter or --corner-radius; false for others.
     bool take(std::string_view option, std::string_view value);
+    bool take(std::string_view option, double value);
 
     struct Radii {
         double R, r;
@@ -35,6 +40,7 @@ public:
     Radii radii() const;
 
 private:
+    std::optional<double>* slot(std::string_view option);
     std::optional<double> major_, minor_, diameter_, corner_;
 };
 

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "calculator/curve_options.h"
 #include "calculator/cutter_options.h"
 #include "calculator/progress.h"
 #include "curve/curve_export.h"
@@ -102,10 +103,7 @@ int RunCurve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         const CutterOptions::Radii radii = cutter.radii();
         request.R = radii.R;
         request.r = radii.r;
-        if (!(request.step > 0)) throw ArgumentError("--step must be above 0");
-        if (request.to < request.from) throw ArgumentError("--to must not be below --from");
-        if ((request.to - request.from) / request.step > 5e7)
-            throw ArgumentError("more than 50 million sections; take a larger --step");
+        CheckCurveRange(request);
         if (!format) {
             const std::string ext = std::filesystem::path(output).extension().string();
             format = ext.size() > 1 ? FormatByName(ext.substr(1)) : std::nullopt;

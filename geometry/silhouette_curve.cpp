@@ -14,38 +14,58 @@ std::size_t SectionCount(const CurveRequest& request)
     return span < 0 ? 0 : static_cast<std::size_t>(std::floor(span + 1e-9)) + 1;
 }
 
+const char* LeftOutReason(LeftOut why)
+{
+    return why == LeftOut::ZeroNormal ? "V parallel to the centre line's tangent (|n| = 0)"
+                                      : "beyond the range of single precision";
+}
+
+Vector3 SingleVector(const CurveRequest& request)
+{
+    return {arith::ToSingle(request.Vx), arith::ToSingle(request.Vy), arith::ToSingle(request.Vz)};
+}
+
+SectionResult ComputeSection(const CurveRequest& request, const Vector3& V, double theta)
+{
+    SectionResult result{{theta, {}, {}, std::nullopt}, LeftOut::None};
+    CurveSection& s = result.section;
+    // One sine and one cosine serve both points and the height.
+    const double a = theta * DegToRad;
+    const double sinA = std::sin(a), cosA = std::cos(a);
+    try {
+        const auto both = intersection::SilhouettePoints(V, request.R, request.r, sinA, cosA);
+        s.point = both.point;
+        s.opposite = both.opposite;
+    } catch (const arith::ArithmeticFailure& f) {
+        result.leftOut = f.kind() == arith::Failure::DivisionByZero ? LeftOut::ZeroNormal
+                                                                    : LeftOut::BeyondSingle;
+        return result;
+    }
+    try {
+        s.height =
+            solvers::SilhouetteHeight(a, request.R, request.r, request.Vx, request.Vz).value();
+    } catch (const arith::ArithmeticFailure&) {
+        // Vz = 0 and Vx cos(theta) = 0, or beyond the double range: no height.
+    }
+    return result;
+}
+
 Curve ComputeCurve(const CurveRequest& request, const std::function<void(std::size_t)>& progress)
 {
     SetAngleConstants();  // the curve runs without a window, so without its Load
-    const Vector3 V{arith::ToSingle(request.Vx), arith::ToSingle(request.Vy),
-                    arith::ToSingle(request.Vz)};
+    const Vector3 V = SingleVector(request);
     const std::size_t count = SectionCount(request);
     Curve curve;
     curve.sections.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
         const double theta = request.from + static_cast<double>(k) * request.step;
-        CurveSection s{theta, {}, {}, std::nullopt};
-        // One sine and one cosine serve both points and the height.
-        const double a = theta * DegToRad;
-        const double sinA = std::sin(a), cosA = std::cos(a);
-        try {
-            const auto both = intersection::SilhouettePoints(V, request.R, request.r, sinA, cosA);
-            s.point = both.point;
-            s.opposite = both.opposite;
-        } catch (const arith::ArithmeticFailure& f) {
-            ++curve.leftOut[f.kind() == arith::Failure::DivisionByZero
-                                ? "V parallel to the centre line's tangent (|n| = 0)"
-                                : "beyond the range of single precision"];
+        const SectionResult result = ComputeSection(request, V, theta);
+        if (result.leftOut != LeftOut::None) {
+            ++curve.leftOut[LeftOutReason(result.leftOut)];
             continue;
         }
-        try {
-            s.height = solvers::SilhouetteHeight(theta * DegToRad, request.R, request.r, request.Vx,
-                                                 request.Vz)
-                           .value();
-        } catch (const arith::ArithmeticFailure&) {
-            ++curve.withoutHeight;  // Vz = 0 and Vx cos(theta) = 0, or beyond the double range
-        }
-        curve.sections.push_back(s);
+        if (!result.section.height) ++curve.withoutHeight;
+        curve.sections.push_back(result.section);
         if (progress && (k & 0x3fff) == 0) progress(k);
     }
     if (progress) progress(count);

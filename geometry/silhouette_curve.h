@@ -32,6 +32,20 @@ struct Curve {
     std::size_t withoutHeight = 0;               // sections whose height cannot be formed
 };
 
+// Why a section is left out of the curve, or nothing when it is in.
+enum class LeftOut { None, ZeroNormal, BeyondSingle };
+const char* LeftOutReason(LeftOut why);
+
+struct SectionResult {
+    CurveSection section;
+    LeftOut leftOut;
+};
+
+// One section at `theta` degrees; V: the request's vector in single precision. Needs
+// SetAngleConstants to have run.
+SectionResult ComputeSection(const CurveRequest& request, const Vector3& V, double theta);
+Vector3 SingleVector(const CurveRequest& request);
+
 // The angles of the request: from + k * step for every k that stays within `to`.
 std::size_t SectionCount(const CurveRequest& request);
 

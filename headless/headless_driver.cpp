@@ -1,14 +1,13 @@
 #include "headless/headless_driver.h"
 
+#include <charconv>
 #include <clocale>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 
-#include "calculator/commands.h"
-#include "calculator/progress.h"
-#include "calculator/recording_fields.h"
 #include "calculator/utf8.h"
+#include "headless/batch.h"
+#include "headless/scenario.h"
 
 namespace headless {
 
@@ -16,7 +15,7 @@ using namespace calculator;
 
 const char* const kUsage =
     "Usage: torus-silhouette [--headless [--decimal-separator SEP]\n"
-    "                         [--set FIELD=TEXT | --press BUTTON]... | --batch]\n"
+    "                         [--set FIELD=TEXT | --press BUTTON]... | --batch [--jobs N]]\n"
     "       torus-silhouette curve [options]    (see curve --help)\n"
     "       torus-silhouette angles --height Y [options]    (see angles --help)\n"
     "\n"
@@ -32,7 +31,10 @@ const char* const kUsage =
     "                           Command3, Command4) or by caption (\"Calcul\", ...)\n"
     "  --batch                  read scenarios from standard input, one JSON array a line of\n"
     "                           {\"set\": {\"FIELD\": \"TEXT\"}} and {\"press\": \"BUTTON\"}, and\n"
-    "                           write one result line for each, in the same form\n"
+    "                           write one result line for each, in the same form (a line\n"
+    "                           longer than 1 MiB gets an error object)\n"
+    "  --jobs N                 run the batch on N threads (default: every core); the output\n"
+    "                           is the same for any N\n"
     "  --decimal-separator SEP  the separator numbers are written with (default: the locale's)\n"
     "  --help                   show this help\n"
     "  --version                show the version\n"
@@ -45,30 +47,13 @@ const char* const kUsage =
 
 namespace {
 
-// One --set (no button) or one --press.
-struct Action {
-    std::optional<Button> press;
-    FieldId field = FieldId::TextGrandRayon;
-    std::string text;
-};
-
-struct UsageError {
-    std::string message;
-};
-
-bool IsValidSeparator(std::string_view sep)
-{
-    if (!IsSingleUtf8Character(sep)) return false;
-    return std::string_view("0123456789+-eE \t\n").find(sep.front()) == std::string_view::npos;
-}
-
 // "--name value" or "--name=value"; advances i past what it used.
 std::optional<std::string> OptionValue(const std::vector<std::string>& args, std::size_t& i,
                                        std::string_view name)
 {
     const std::string& arg = args[i];
     if (arg == name) {
-        if (i + 1 >= args.size()) throw UsageError{std::string(name) + " needs a value"};
+        if (i + 1 >= args.size()) throw ScenarioError(std::string(name) + " needs a value");
         return args[++i];
     }
     if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
@@ -77,90 +62,13 @@ std::optional<std::string> OptionValue(const std::vector<std::string>& args, std
     return std::nullopt;
 }
 
-nlohmann::ordered_json Event(const RecordingFields::Event& e)
+unsigned JobCount(const std::string& text)
 {
-    using Kind = RecordingFields::Event::Kind;
-    const char* key = e.kind == Kind::Press     ? "press"
-                      : e.kind == Kind::Message ? "message"
-                                                : "failure";
-    return {{key, e.text}};
-}
-
-// One scenario from the initial texts: its events and final fields as the JSON document.
-nlohmann::ordered_json RunScenario(const std::vector<Action>& actions, const std::string& separator)
-{
-    RecordingFields fields;
-    Session session(fields, separator);
-    for (const Action& action : actions) {
-        if (!action.press) {
-            fields.setText(action.field, action.text);
-            continue;
-        }
-        fields.events.push_back(
-            {RecordingFields::Event::Kind::Press, std::string(Info(*action.press).name)});
-        Press(*action.press, session);
-    }
-    nlohmann::ordered_json doc;
-    doc["events"] = nlohmann::ordered_json::array();
-    for (const auto& e : fields.events) doc["events"].push_back(Event(e));
-    doc["fields"] = nlohmann::ordered_json::object();
-    for (const FieldInfo& f : kFields) doc["fields"][std::string(f.name)] = fields.text(f.id);
-    return doc;
-}
-
-std::string Dump(const nlohmann::ordered_json& doc, int indent)
-{
-    return doc.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-// A batch line: [{"set": {"FIELD": "TEXT", ...}} | {"press": "BUTTON"}, ...].
-std::vector<Action> ParseScenario(const std::string& line)
-{
-    const auto doc = nlohmann::json::parse(line, nullptr, false);
-    if (doc.is_discarded()) throw UsageError{"not JSON"};
-    if (!doc.is_array()) throw UsageError{"a scenario is a JSON array"};
-    std::vector<Action> actions;
-    for (const auto& step : doc) {
-        if (!step.is_object() || step.size() != 1)
-            throw UsageError{"each step is {\"set\": {...}} or {\"press\": \"BUTTON\"}"};
-        if (step.contains("press")) {
-            const auto& name = step["press"];
-            if (!name.is_string()) throw UsageError{"\"press\" takes a button name"};
-            const auto button = ButtonByName(name.get<std::string>());
-            if (!button) throw UsageError{"unknown button '" + name.get<std::string>() + "'"};
-            actions.push_back({*button, FieldId::TextGrandRayon, {}});
-        } else if (step.contains("set") && step["set"].is_object()) {
-            for (const auto& [name, text] : step["set"].items()) {
-                const auto field = FieldByName(name);
-                if (!field) throw UsageError{"unknown field '" + name + "'"};
-                if (!text.is_string()) throw UsageError{"the text for " + name + " is a string"};
-                actions.push_back({std::nullopt, *field, text.get<std::string>()});
-            }
-        } else {
-            throw UsageError{"each step is {\"set\": {...}} or {\"press\": \"BUTTON\"}"};
-        }
-    }
-    return actions;
-}
-
-// One result line per scenario line; a malformed line gets an error object and the run goes on.
-void RunBatch(std::istream& in, std::ostream& out, const std::string& separator)
-{
-    Progress progress("batch", 0);
-    std::string line;
-    std::size_t number = 0, done = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        try {
-            out << Dump(RunScenario(ParseScenario(line), separator), -1) << '\n';
-        } catch (const UsageError& e) {
-            out << Dump({{"error", "line " + std::to_string(number) + ": " + e.message}}, -1)
-                << '\n';
-        }
-        progress.update(++done);
-    }
-    out.flush();
+    unsigned jobs = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+    if (ec != std::errc() || end != text.data() + text.size() || jobs < 1 || jobs > 1024)
+        throw ScenarioError("--jobs takes a number of threads from 1 to 1024, not '" + text + "'");
+    return jobs;
 }
 
 }  // namespace
@@ -181,13 +89,14 @@ std::string LocaleDecimalSeparator()
 int RunHeadless(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                 std::ostream& err)
 {
-    std::vector<Action> actions;
+    Scenario actions;
     std::optional<std::string> separator;
+    std::optional<unsigned> jobs;
     bool batch = false;
     try {
         for (std::size_t i = 0; i < args.size(); ++i)
             if (!IsValidUtf8(args[i]))
-                throw UsageError{"argument " + std::to_string(i + 1) + " is not valid UTF-8"};
+                throw ScenarioError("argument " + std::to_string(i + 1) + " is not valid UTF-8");
         for (std::size_t i = 0; i < args.size(); ++i) {
             const std::string& arg = args[i];
             if (arg == "--help" || arg == "-h") {
@@ -196,31 +105,26 @@ int RunHeadless(const std::vector<std::string>& args, std::istream& in, std::ost
             }
             if (arg == "--batch") {
                 batch = true;
+            } else if (auto n = OptionValue(args, i, "--jobs")) {
+                jobs = JobCount(*n);
             } else if (auto sep = OptionValue(args, i, "--decimal-separator")) {
-                if (!IsValidSeparator(*sep))
-                    throw UsageError{
-                        "--decimal-separator takes one character that is not a "
-                        "digit, a sign, E or a blank, not '" +
-                        *sep + "'"};
+                CheckSeparator(*sep);
                 separator = *sep;
             } else if (auto set = OptionValue(args, i, "--set")) {
                 const std::size_t eq = set->find('=');
                 if (eq == std::string::npos)
-                    throw UsageError{"--set takes FIELD=TEXT, not '" + *set + "'"};
-                const std::string name = set->substr(0, eq);
-                const auto field = FieldByName(name);
-                if (!field) throw UsageError{"unknown field '" + name + "'"};
-                actions.push_back({std::nullopt, *field, set->substr(eq + 1)});
+                    throw ScenarioError("--set takes FIELD=TEXT, not '" + *set + "'");
+                actions.push_back(
+                    {std::nullopt, FieldNamed(set->substr(0, eq)), set->substr(eq + 1)});
             } else if (auto press = OptionValue(args, i, "--press")) {
-                const auto button = ButtonByName(*press);
-                if (!button) throw UsageError{"unknown button '" + *press + "'"};
-                actions.push_back({*button, FieldId::TextGrandRayon, {}});
+                actions.push_back({ButtonNamed(*press), FieldId::TextGrandRayon, {}});
             } else {
-                throw UsageError{"unknown argument '" + arg + "' (see --help)"};
+                throw ScenarioError("unknown argument '" + arg + "' (see --help)");
             }
         }
-    } catch (const UsageError& e) {
-        err << "torus-silhouette: " << e.message << '\n';
+        if (jobs && !batch) throw ScenarioError("--jobs goes with --batch");
+    } catch (const ScenarioError& e) {
+        err << "torus-silhouette: " << e.what() << '\n';
         return 2;
     }
 
@@ -231,10 +135,10 @@ int RunHeadless(const std::vector<std::string>& args, std::istream& in, std::ost
                    "--set and --press do not go with it\n";
             return 2;
         }
-        RunBatch(in, out, sep);
+        RunBatch(in, out, sep, jobs.value_or(DefaultJobs()));
         return 0;
     }
-    out << Dump(RunScenario(actions, sep), 2) << '\n';
+    out << RunScenario(actions, sep, 2) << '\n';
     return 0;
 }
 

@@ -1,0 +1,108 @@
+#include "headless/scenario.h"
+
+#include <nlohmann/json.hpp>
+
+#include "calculator/utf8.h"
+
+namespace headless {
+
+using namespace calculator;
+
+namespace {
+
+std::string Dump(const nlohmann::ordered_json& doc, int indent)
+{
+    return doc.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+const char* const kStepForm = "each step is {\"set\": {...}} or {\"press\": \"BUTTON\"}";
+
+}  // namespace
+
+FieldId FieldNamed(std::string_view name)
+{
+    const auto field = FieldByName(name);
+    if (!field) throw ScenarioError("unknown field '" + std::string(name) + "'");
+    return *field;
+}
+
+Button ButtonNamed(std::string_view name)
+{
+    const auto button = ButtonByName(name);
+    if (!button) throw ScenarioError("unknown button '" + std::string(name) + "'");
+    return *button;
+}
+
+void CheckSeparator(std::string_view sep)
+{
+    if (!IsSingleUtf8Character(sep) ||
+        std::string_view("0123456789+-eE \t\n").find(sep.front()) != std::string_view::npos)
+        throw ScenarioError(
+            "--decimal-separator takes one character that is not a digit, a sign, E or a "
+            "blank, not '" +
+            std::string(sep) + "'");
+}
+
+Scenario ParseScenario(std::string_view line)
+{
+    const auto doc = nlohmann::json::parse(line, nullptr, false);
+    if (doc.is_discarded()) throw ScenarioError("not JSON", true);
+    if (!doc.is_array()) throw ScenarioError("a scenario is a JSON array", true);
+    Scenario actions;
+    for (const auto& step : doc) {
+        if (!step.is_object() || step.size() != 1) throw ScenarioError(kStepForm, true);
+        if (step.contains("press")) {
+            const auto& name = step["press"];
+            if (!name.is_string()) throw ScenarioError("\"press\" takes a button name", true);
+            actions.push_back({ButtonNamed(name.get<std::string>()), FieldId::TextGrandRayon, {}});
+        } else if (step.contains("set") && step["set"].is_object()) {
+            for (const auto& [name, text] : step["set"].items()) {
+                const FieldId field = FieldNamed(name);
+                if (!text.is_string())
+                    throw ScenarioError("the text for " + name + " is a string", true);
+                actions.push_back({std::nullopt, field, text.get<std::string>()});
+            }
+        } else {
+            throw ScenarioError(kStepForm, true);
+        }
+    }
+    return actions;
+}
+
+void RecordPress(RecordingFields& fields, Session& session, Button button)
+{
+    fields.events.push_back({RecordingFields::Event::Kind::Press, std::string(Info(button).name)});
+    Press(button, session);
+}
+
+const char* EventKey(RecordingFields::Event::Kind kind)
+{
+    using Kind = RecordingFields::Event::Kind;
+    return kind == Kind::Press ? "press" : kind == Kind::Message ? "message" : "failure";
+}
+
+std::string RunScenario(const Scenario& actions, const std::string& separator, int indent)
+{
+    RecordingFields fields;
+    Session session(fields, separator);
+    for (const Action& action : actions) {
+        if (action.press)
+            RecordPress(fields, session, *action.press);
+        else
+            fields.setText(action.field, action.text);
+    }
+    nlohmann::ordered_json doc;
+    doc["events"] = nlohmann::ordered_json::array();
+    for (const auto& e : fields.events) doc["events"].push_back({{EventKey(e.kind), e.text}});
+    doc["fields"] = nlohmann::ordered_json::object();
+    for (const FieldInfo& f : kFields) doc["fields"][std::string(f.name)] = fields.text(f.id);
+    return Dump(doc, indent);
+}
+
+std::string ErrorLine(std::size_t lineNumber, std::string_view message)
+{
+    return Dump({{"error", "line " + std::to_string(lineNumber) + ": " + std::string(message)}},
+                -1);
+}
+
+}  // namespace headless

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calculator/commands.h"
+#include "calculator/recording_fields.h"
+
+namespace headless {
+
+// One --set (no button) or one --press.
+struct Action {
+    std::optional<calculator::Button> press;
+    calculator::FieldId field = calculator::FieldId::TextGrandRayon;
+    std::string text;
+};
+using Scenario = std::vector<Action>;
+
+// A scenario or an argument that cannot be used; what() is the sentence the user is shown.
+// wrongType: a value of the wrong kind (not an array, a text that is not a string), as against
+// an unknown name.
+class ScenarioError : public std::invalid_argument {
+public:
+    explicit ScenarioError(const std::string& message, bool wrongType = false)
+        : std::invalid_argument(message), wrongType(wrongType)
+    {
+    }
+    bool wrongType;
+};
+
+calculator::FieldId FieldNamed(std::string_view name);  // ScenarioError if unknown
+calculator::Button ButtonNamed(std::string_view name);  // by name or caption
+void CheckSeparator(std::string_view separator);        // one character, not a digit etc.
+
+// A batch line: [{"set": {"FIELD": "TEXT", ...}} | {"press": "BUTTON"}, ...].
+Scenario ParseScenario(std::string_view line);
+
+// The press as an event, then the button's command.
+void RecordPress(calculator::RecordingFields& fields, calculator::Session& session,
+                 calculator::Button button);
+
+// The key of an event in the JSON form: "press", "message" or "failure".
+const char* EventKey(calculator::RecordingFields::Event::Kind kind);
+
+// One scenario from the initial texts: {"events": [...], "fields": {...}} as JSON text, on one
+// line (indent -1) or indented.
+std::string RunScenario(const Scenario& actions, const std::string& separator, int indent);
+
+// {"error": "line N: MESSAGE"} on one line.
+std::string ErrorLine(std::size_t lineNumber, std::string_view message);
+
+}  // namespace headless
