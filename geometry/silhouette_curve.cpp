@@ -29,7 +29,7 @@ SectionResult ComputeSection(const CurveRequest& request, const Vector3& V, doub
 {
     SectionResult result{{theta, {}, {}, std::nullopt}, LeftOut::None};
     CurveSection& s = result.section;
-    // One sine and one cosine serve both points and the height.
+    // One sine and one cosine serve both points.
     const double a = theta * DegToRad;
     const double sinA = std::sin(a), cosA = std::cos(a);
     try {
@@ -41,13 +41,19 @@ SectionResult ComputeSection(const CurveRequest& request, const Vector3& V, doub
                                                                     : LeftOut::BeyondSingle;
         return result;
     }
-    try {
-        s.height =
-            solvers::SilhouetteHeight(a, request.R, request.r, request.Vx, request.Vz).value();
-    } catch (const arith::ArithmeticFailure&) {
-        // Vz = 0 and Vx cos(theta) = 0, or beyond the double range: no height.
-    }
+    s.height = SectionHeight(request, theta);
     return result;
+}
+
+std::optional<double> SectionHeight(const CurveRequest& request, double theta)
+{
+    try {
+        return solvers::SilhouetteHeight(theta * DegToRad, request.R, request.r, request.Vx,
+                                         request.Vz)
+            .value();
+    } catch (const arith::ArithmeticFailure&) {
+        return std::nullopt;  // Vz = 0 and Vx cos(theta) = 0, or beyond the double range
+    }
 }
 
 Curve ComputeCurve(const CurveRequest& request, const std::function<void(std::size_t)>& progress)

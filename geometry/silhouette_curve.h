@@ -45,6 +45,8 @@ struct SectionResult {
 // SetAngleConstants to have run.
 SectionResult ComputeSection(const CurveRequest& request, const Vector3& V, double theta);
 Vector3 SingleVector(const CurveRequest& request);
+// The height column at `theta` degrees; nothing where it cannot be formed.
+std::optional<double> SectionHeight(const CurveRequest& request, double theta);
 
 // The angles of the request: from + k * step for every k that stays within `to`.
 std::size_t SectionCount(const CurveRequest& request);

@@ -15,3 +15,12 @@ file(STRINGS "${PREFIX}/share/applications/torus-silhouette.desktop" exec REGEX 
 if(NOT exec STREQUAL "Exec=torus-silhouette")
   message(FATAL_ERROR "unexpected ${exec}")
 endif()
+# The Python package, where the interpreter of the prefix finds it.
+if(PYTHON)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "PYTHONPATH=${PREFIX}/${PYTHON_DIR}"
+                          "${PYTHON}" -c "import torus_silhouette as t; print(t.__file__)"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE where ERROR_VARIABLE why)
+  if(NOT status EQUAL 0 OR NOT where MATCHES "^${PREFIX}/${PYTHON_DIR}/torus_silhouette/")
+    message(FATAL_ERROR "the installed Python package does not import: ${where}${why}")
+  endif()
+endif()

@@ -1,0 +1,435 @@
+// The torus_silhouette._core extension: the calculator's core for Python, with NumPy arrays in
+// and out. Every call runs the same code as the command line.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calculator/curve_options.h"
+#include "calculator/cutter_options.h"
+#include "geometry/angle_constants.h"
+#include "geometry/silhouette_curve.h"
+#include "headless/batch.h"
+#include "headless/scenario.h"
+#include "quartic/real_roots.h"
+#include "solvers/every_angle.h"
+
+namespace py = pybind11;
+
+namespace {
+
+using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The keywords every geometric call takes, checked as the command line checks its options.
+struct CutterKeywords {
+    std::optional<double> majorRadius, minorRadius, diameter, cornerRadius;
+    py::object vector;
+
+    geometry::CurveRequest Request() const
+    {
+        calculator::CutterOptions options;
+        const std::pair<const char*, const std::optional<double>*> given[] = {
+            {"--major-radius", &majorRadius},
+            {"--minor-radius", &minorRadius},
+            {"--diameter", &diameter},
+            {"--corner-radius", &cornerRadius}};
+        for (const auto& [option, value] : given)
+            if (*value) options.take(option, **value);
+        const auto radii = options.radii();
+        geometry::CurveRequest request;
+        request.R = radii.R;
+        request.r = radii.r;
+        if (!vector.is_none()) {
+            if (!py::isinstance<py::sequence>(vector) || py::isinstance<py::str>(vector))
+                throw py::type_error("vector takes three numbers (X, Y, Z)");
+            const auto v = vector.cast<py::sequence>();
+            if (v.size() != 3)
+                throw calculator::ArgumentError("--vector takes X,Y,Z, not '" +
+                                                std::string(py::str(vector)) + "'");
+            double xyz[3];
+            for (std::size_t i = 0; i < 3; ++i) {
+                try {
+                    xyz[i] = calculator::OptionNumber("--vector", v[i].cast<double>());
+                } catch (const py::cast_error&) {
+                    throw py::type_error("vector takes three numbers (X, Y, Z)");
+                }
+            }
+            request.Vx = xyz[0], request.Vy = xyz[1], request.Vz = xyz[2];
+        }
+        return request;
+    }
+};
+
+// Binds the cutter keywords after the given arguments, all keyword-only.
+template <class Function, class... Extra>
+void DefGeometric(py::module_& m, const char* name, Function&& f, const char* doc, Extra&&... extra)
+{
+    m.def(name, std::forward<Function>(f), std::forward<Extra>(extra)..., py::kw_only(),
+          py::arg("major_radius") = py::none(), py::arg("minor_radius") = py::none(),
+          py::arg("diameter") = py::none(), py::arg("corner_radius") = py::none(),
+          py::arg("vector") = py::make_tuple(100.0789, 0.0, 1.0), doc);
+}
+
+CutterKeywords Keywords(std::optional<double> R, std::optional<double> r, std::optional<double> D,
+                        std::optional<double> corner, py::object v)
+{
+    return {R, r, D, corner, std::move(v)};
+}
+
+std::vector<py::ssize_t> Shape(const py::array& a) { return {a.shape(), a.shape() + a.ndim()}; }
+
+py::tuple SilhouettePoints(const Doubles& theta, const CutterKeywords& keywords)
+{
+    const geometry::CurveRequest request = keywords.Request();
+    std::vector<py::ssize_t> shape = Shape(theta);
+    shape.push_back(3);
+    py::array_t<float> points(shape), opposite(shape);
+    const double* t = theta.data();
+    float* p = points.mutable_data();
+    float* o = opposite.mutable_data();
+    const auto n = static_cast<std::size_t>(theta.size());
+    {
+        py::gil_scoped_release unlocked;
+        const Vector3 V = geometry::SingleVector(request);
+        for (std::size_t i = 0; i < n; ++i) {
+            const geometry::SectionResult s = geometry::ComputeSection(request, V, t[i]);
+            const bool in = s.leftOut == geometry::LeftOut::None;
+            const Vector3& a = s.section.point;
+            const Vector3& b = s.section.opposite;
+            const float nan = std::numeric_limits<float>::quiet_NaN();
+            p[3 * i] = in ? a.X : nan, p[3 * i + 1] = in ? a.Y : nan, p[3 * i + 2] = in ? a.Z : nan;
+            o[3 * i] = in ? b.X : nan, o[3 * i + 1] = in ? b.Y : nan, o[3 * i + 2] = in ? b.Z : nan;
+        }
+    }
+    return py::make_tuple(points, opposite);
+}
+
+py::array_t<double> SilhouetteHeight(const Doubles& theta, const CutterKeywords& keywords)
+{
+    const geometry::CurveRequest request = keywords.Request();
+    py::array_t<double> heights(Shape(theta));
+    const double* t = theta.data();
+    double* h = heights.mutable_data();
+    const auto n = static_cast<std::size_t>(theta.size());
+    {
+        py::gil_scoped_release unlocked;
+        for (std::size_t i = 0; i < n; ++i)
+            h[i] = geometry::SectionHeight(request, t[i]).value_or(kNaN);
+    }
+    return heights;
+}
+
+py::dict Curve(double from, double to, double step, const CutterKeywords& keywords)
+{
+    geometry::CurveRequest request = keywords.Request();
+    request.from = calculator::OptionNumber("--from", from);
+    request.to = calculator::OptionNumber("--to", to);
+    request.step = calculator::OptionNumber("--step", step);
+    calculator::CheckCurveRange(request);
+    const std::size_t count = geometry::SectionCount(request);
+    const auto size = static_cast<py::ssize_t>(count);
+    py::array_t<double> theta(size), height(size);
+    std::vector<py::array_t<float>> coordinates;
+    std::vector<float*> columns;
+    for (int c = 0; c < 6; ++c) {
+        coordinates.emplace_back(size);
+        columns.push_back(coordinates.back().mutable_data());
+    }
+    double* th = theta.mutable_data();
+    double* ht = height.mutable_data();
+    std::size_t rows = 0;
+    geometry::Curve leftOut;  // only its counts
+    {
+        py::gil_scoped_release unlocked;
+        const Vector3 V = geometry::SingleVector(request);
+        for (std::size_t k = 0; k < count; ++k) {
+            const double angle = request.from + static_cast<double>(k) * request.step;
+            const geometry::SectionResult s = geometry::ComputeSection(request, V, angle);
+            if (s.leftOut != geometry::LeftOut::None) {
+                ++leftOut.leftOut[geometry::LeftOutReason(s.leftOut)];
+                continue;
+            }
+            const Vector3& a = s.section.point;
+            const Vector3& b = s.section.opposite;
+            const float values[6] = {a.X, a.Y, a.Z, b.X, b.Y, b.Z};
+            for (int c = 0; c < 6; ++c) columns[c][rows] = values[c];
+            th[rows] = angle;
+            ht[rows] = s.section.height.value_or(kNaN);
+            ++rows;
+        }
+    }
+    for (const auto& [why, n] : leftOut.leftOut)
+        PyErr_WarnEx(
+            PyExc_RuntimeWarning,
+            ("left out " + std::to_string(n) + " section" + (n == 1 ? "" : "s") + ": " + why)
+                .c_str(),
+            1);
+    const py::slice kept(0, static_cast<py::ssize_t>(rows), 1);
+    py::dict columnsByName;
+    const char* names[] = {"x", "y", "z", "x_opposite", "y_opposite", "z_opposite"};
+    columnsByName["theta_deg"] = theta[kept];
+    for (int c = 0; c < 6; ++c) columnsByName[names[c]] = coordinates[c][kept];
+    columnsByName["height"] = height[kept];
+    return columnsByName;
+}
+
+py::object Angles(double height, const CutterKeywords& keywords)
+{
+    const geometry::CurveRequest request = keywords.Request();
+    const solvers::Cutter cutter{request.R, request.r, request.Vx, request.Vy, request.Vz};
+    height = calculator::OptionNumber("--height", height);
+    solvers::EveryAngleResult result;
+    {
+        py::gil_scoped_release unlocked;
+        result = solvers::EveryAngle(cutter, height);
+    }
+    const auto n = static_cast<py::ssize_t>(result.angles.size());
+    py::array_t<double> degrees(n), radians(n);
+    py::array_t<bool> tangent(n);
+    for (py::ssize_t i = 0; i < n; ++i) {
+        const solvers::Angle& a = result.angles[static_cast<std::size_t>(i)];
+        degrees.mutable_at(i) = a.degrees;
+        radians.mutable_at(i) = a.radians;
+        tangent.mutable_at(i) = a.tangent;
+    }
+    return py::module_::import("torus_silhouette._core")
+        .attr("Angles")(degrees, radians, tangent, result.everyAngle);
+}
+
+py::array_t<double> RealRoots(const Doubles& coefficients)
+{
+    if (coefficients.ndim() != 1)
+        throw py::value_error("the coefficients are one sequence, highest power first");
+    if (coefficients.size() == 0) throw py::value_error("no coefficients: give at least one");
+    const std::vector<double> roots = polynomial::RealRootVector(
+        {coefficients.data(), static_cast<std::size_t>(coefficients.size())});
+    py::array_t<double> out(static_cast<py::ssize_t>(roots.size()));
+    std::copy(roots.begin(), roots.end(), out.mutable_data());
+    return out;
+}
+
+// Text the calculator holds as Python text; a byte that is not UTF-8 reads as U+FFFD.
+py::str Text(const std::string& text)
+{
+    PyObject* s =
+        PyUnicode_DecodeUTF8(text.data(), static_cast<py::ssize_t>(text.size()), "replace");
+    if (!s) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(s);
+}
+
+// One session from the initial texts, driven a press at a time.
+class Calculator {
+public:
+    explicit Calculator(const std::string& separator)
+        : separator_((headless::CheckSeparator(separator), separator)),
+          session_(fields_, separator_)
+    {
+    }
+
+    void set(const std::string& field, const py::str& text)
+    {
+        fields_.setText(headless::FieldNamed(field), text.cast<std::string>());
+    }
+
+    py::list press(const std::string& button)
+    {
+        const calculator::Button b = headless::ButtonNamed(button);
+        fields_.events.clear();
+        headless::RecordPress(fields_, session_, b);
+        py::list events;
+        for (const auto& e : fields_.events) {
+            py::dict event;
+            event[headless::EventKey(e.kind)] = Text(e.text);
+            events.append(event);
+        }
+        fields_.events.clear();
+        return events;
+    }
+
+    py::str text(const std::string& field) const
+    {
+        return Text(fields_.text(headless::FieldNamed(field)));
+    }
+
+    py::dict fields() const
+    {
+        py::dict all;
+        for (const calculator::FieldInfo& f : calculator::kFields)
+            all[py::str(std::string(f.name))] = Text(fields_.text(f.id));
+        return all;
+    }
+
+    const std::string& decimalSeparator() const { return separator_; }
+
+private:
+    std::string separator_;
+    calculator::RecordingFields fields_;
+    calculator::Session session_;
+};
+
+// A scenario given as Python steps, read as the batch reads its lines.
+headless::Scenario ParseSteps(const py::handle& steps)
+{
+    const auto line = py::module_::import("json").attr("dumps")(steps).cast<std::string>();
+    return headless::ParseScenario(line);
+}
+
+py::object Loads(const std::string& text)
+{
+    return py::module_::import("json").attr("loads")(Text(text));
+}
+
+py::object Run(const py::object& steps, const std::string& separator)
+{
+    headless::CheckSeparator(separator);
+    const headless::Scenario scenario = ParseSteps(steps);
+    std::string document;
+    {
+        py::gil_scoped_release unlocked;
+        document = headless::RunScenario(scenario, separator, -1);
+    }
+    return Loads(document);
+}
+
+py::list RunMany(const py::iterable& scenarios, const std::string& separator,
+                 std::optional<int> jobs)
+{
+    headless::CheckSeparator(separator);
+    if (jobs && (*jobs < 1 || *jobs > 1024))
+        throw py::value_error("--jobs takes a number of threads from 1 to 1024, not '" +
+                              std::to_string(*jobs) + "'");
+    std::vector<headless::Scenario> parsed;
+    for (const py::handle steps : scenarios) {
+        try {
+            parsed.push_back(ParseSteps(steps));
+        } catch (const headless::ScenarioError& e) {
+            throw headless::ScenarioError(
+                "scenarios[" + std::to_string(parsed.size()) + "]: " + e.what(), e.wrongType);
+        }
+    }
+    std::vector<std::string> documents;
+    {
+        py::gil_scoped_release unlocked;
+        documents = headless::RunScenarios(
+            parsed, separator, jobs ? static_cast<unsigned>(*jobs) : headless::DefaultJobs());
+    }
+    py::list results;
+    for (const std::string& d : documents) results.append(Loads(d));
+    return results;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_core, m)
+{
+    m.doc() = "The compiled core of torus_silhouette; import torus_silhouette instead.";
+    geometry::SetAngleConstants();
+    m.attr("__version__") = TORUS_VERSION;
+
+    py::register_exception_translator([](std::exception_ptr p) {
+        try {
+            if (p) std::rethrow_exception(p);
+        } catch (const headless::ScenarioError& e) {
+            PyErr_SetString(e.wrongType ? PyExc_TypeError : PyExc_ValueError, e.what());
+        }
+    });
+
+    m.attr("Angles") = py::module_::import("collections")
+                           .attr("namedtuple")("Angles", "degrees radians tangent every_angle");
+    m.attr("Angles").attr("__module__") = "torus_silhouette";
+    m.attr("Angles").attr("__doc__") =
+        "Every angle for a height: degrees and radians (float64 arrays, ascending), tangent (a "
+        "bool array: Y only touches the height there) and every_angle (True when Y equals the "
+        "height at every angle, the arrays then empty).";
+
+    DefGeometric(
+        m, "silhouette_points",
+        [](const Doubles& theta, std::optional<double> R, std::optional<double> r,
+           std::optional<double> D, std::optional<double> c,
+           py::object v) { return SilhouettePoints(theta, Keywords(R, r, D, c, std::move(v))); },
+        "The silhouette point C - r n/|n| and its opposite C + r n/|n| at each section angle "
+        "(degrees), as two float32 arrays of shape theta_deg.shape + (3,), bit for bit what "
+        "`torus-silhouette curve` writes. Rows where |n| = 0 hold NaN.\n\n"
+        "The cutter: major_radius and minor_radius (default 4 and 4) or, for a bull-nose "
+        "cutter, diameter and corner_radius (R = D/2 - r), never both. vector: the feed "
+        "direction V (X, Y, Z).",
+        py::arg("theta_deg"));
+
+    DefGeometric(
+        m, "silhouette_height",
+        [](const Doubles& theta, std::optional<double> R, std::optional<double> r,
+           std::optional<double> D, std::optional<double> c,
+           py::object v) { return SilhouetteHeight(theta, Keywords(R, r, D, c, std::move(v))); },
+        "The height column of `torus-silhouette curve` at each section angle (degrees), as a "
+        "float64 array of theta_deg's shape; NaN where it cannot be formed.",
+        py::arg("theta_deg"));
+
+    DefGeometric(
+        m, "curve",
+        [](double from, double to, double step, std::optional<double> R, std::optional<double> r,
+           std::optional<double> D, std::optional<double> c,
+           py::object v) { return Curve(from, to, step, Keywords(R, r, D, c, std::move(v))); },
+        "The whole silhouette curve as NumPy arrays keyed by the "
+        "CSV's column names, in its order: theta_deg, x, y, z, x_opposite, y_opposite, "
+        "z_opposite (float32) and height (float64, NaN where the CSV's cell is empty). The rows "
+        "are the CSV's: sections where |n| = 0 are left out, with a RuntimeWarning.",
+        py::arg("from_deg") = 0.0, py::arg("to_deg") = 360.0, py::arg("step_deg") = 1.0);
+
+    DefGeometric(
+        m, "angles",
+        [](double height, std::optional<double> R, std::optional<double> r, std::optional<double> D,
+           std::optional<double> c,
+           py::object v) { return Angles(height, Keywords(R, r, D, c, std::move(v))); },
+        "Every section angle in [0, 360) degrees at which the silhouette point's Y "
+        "coordinate equals `height`, for the whole vector V, ascending, each once, as "
+        "`torus-silhouette angles --format json` gives them. ValueError for V = 0.",
+        py::arg("height"));
+
+    m.def("real_roots", &RealRoots, py::arg("coefficients"),
+          "The real roots, with their multiplicity (a double root "
+          "comes twice), of the polynomial of degree up to 8 whose coefficients are given "
+          "highest power first (as numpy.roots takes them), ascending, as a float64 array. Each "
+          "simple root is within a few ulps of the exact root of the given doubles. ValueError "
+          "for no coefficients, all zero, a degree above 8 or a number that is not finite.");
+
+    py::class_<Calculator>(m, "Calculator",
+                           "The window's fourteen fields and five buttons without a window: one "
+                           "session from the initial texts.")
+        .def(py::init<const std::string&>(), py::arg("decimal_separator") = ".",
+             "Numbers are written with the given "
+             "separator and read with it or '.'.")
+        .def("set", &Calculator::set, py::arg("field"), py::arg("text"),
+             "Types `text` into the field named `field` (TextGrandRayon, "
+             "TextRayon, P1(1) to P1(3), TextAngle, PInter(1) to PInter(6), PInter(11), "
+             "Text_Angle).")
+        .def("press", &Calculator::press, py::arg("button"),
+             "Presses a button by name (Command1, Command2, Resolution, "
+             "Command3, Command4) or caption, and returns that press's events: "
+             "{'press': NAME} first, then {'message': TEXT} and {'failure': TEXT} as they "
+             "came.")
+        .def("text", &Calculator::text, py::arg("field"), "A field's text.")
+        .def_property_readonly("fields", &Calculator::fields,
+                               "All fourteen fields, name to text, in the table's order.")
+        .def_property_readonly("decimal_separator", &Calculator::decimalSeparator)
+        .def("__repr__", [](const Calculator& c) {
+            return "Calculator(decimal_separator='" + c.decimalSeparator() + "')";
+        });
+
+    m.def("run", &Run, py::arg("steps"), py::arg("decimal_separator") = ".",
+          "One scenario in the batch line's form, "
+          "[{'set': {FIELD: TEXT, ...}}, {'press': BUTTON}, ...], from the initial texts; "
+          "returns the headless driver's document, {'events': [...], 'fields': {...}}.");
+
+    m.def("run_many", &RunMany, py::arg("scenarios"), py::arg("decimal_separator") = ".",
+          py::arg("jobs") = py::none(),
+          "Many scenarios "
+          "through the batch engine on `jobs` threads (default: every core), their documents in "
+          "the order given, as `torus-silhouette --headless --batch` writes them. A scenario that "
+          "cannot be run raises before any runs.");
+}

@@ -1,0 +1,67 @@
+"""Geometry of a toroidal milling cutter, on the calculator's own C++ core.
+
+The torus of major radius R and minor radius r moves along a feed direction
+V = (X, Y, Z). At each section angle theta its silhouette point is
+C - r n/|n|, where the section's centre C and normal n follow from V.
+
+Geometry, vectorised over NumPy arrays of angles in degrees:
+
+* ``silhouette_points(theta_deg)``: the silhouette point and its opposite.
+* ``silhouette_height(theta_deg)``: the silhouette height.
+* ``curve(from_deg, to_deg, step_deg)``: the whole curve, column by column.
+
+The inverse problem and the polynomials behind it:
+
+* ``angles(height)``: every section angle at which the silhouette point's Y
+  coordinate equals the height, for the whole vector V.
+* ``real_roots(coefficients)``: every real root of a polynomial of degree
+  up to 8.
+
+The calculator's fields and buttons, as the headless driver runs them:
+
+* ``Calculator``: one session, a press at a time.
+* ``run(steps)`` and ``run_many(scenarios, jobs=None)``: scenarios in the
+  batch line's form.
+
+The geometric calls take the cutter as ``major_radius`` and
+``minor_radius`` (default 4 and 4) or as ``diameter`` and ``corner_radius``
+(R = D/2 - r), never both, and ``vector`` (default (100.0789, 0, 1)). Bad
+input raises ValueError or TypeError with the command line's message. The
+heavy calls release the GIL, so threads run them side by side.
+
+Example::
+
+    import numpy as np
+    import torus_silhouette as ts
+
+    theta = np.linspace(0, 360, 3601)
+    points, opposite = ts.silhouette_points(
+        theta, diameter=20, corner_radius=2, vector=(1, 0, 0.2))
+    print(ts.angles(4.876).degrees)
+"""
+
+from torus_silhouette._core import (
+    Angles,
+    Calculator,
+    __version__,
+    angles,
+    curve,
+    real_roots,
+    run,
+    run_many,
+    silhouette_height,
+    silhouette_points,
+)
+
+__all__ = [
+    "Angles",
+    "Calculator",
+    "__version__",
+    "angles",
+    "curve",
+    "real_roots",
+    "run",
+    "run_many",
+    "silhouette_height",
+    "silhouette_points",
+]

@@ -1,0 +1,110 @@
+"""Type stub for torus_silhouette: the signatures of the compiled core."""
+
+from typing import Any, Iterable, NamedTuple, Sequence
+
+import numpy as np
+import numpy.typing as npt
+
+__version__: str
+
+_Theta = npt.ArrayLike
+_Vector = Sequence[float]
+
+
+class Angles(NamedTuple):
+    """Every angle for a height."""
+
+    degrees: npt.NDArray[np.float64]
+    radians: npt.NDArray[np.float64]
+    tangent: npt.NDArray[np.bool_]
+    every_angle: bool
+
+
+def silhouette_points(
+    theta_deg: _Theta,
+    *,
+    major_radius: float | None = None,
+    minor_radius: float | None = None,
+    diameter: float | None = None,
+    corner_radius: float | None = None,
+    vector: _Vector = (100.0789, 0, 1),
+) -> tuple[npt.NDArray[np.float32], npt.NDArray[np.float32]]:
+    """The silhouette point and its opposite, shape theta_deg.shape + (3,)."""
+
+
+def silhouette_height(
+    theta_deg: _Theta,
+    *,
+    major_radius: float | None = None,
+    minor_radius: float | None = None,
+    diameter: float | None = None,
+    corner_radius: float | None = None,
+    vector: _Vector = (100.0789, 0, 1),
+) -> npt.NDArray[np.float64]:
+    """The silhouette height, NaN where it cannot be formed."""
+
+
+def curve(
+    from_deg: float = 0,
+    to_deg: float = 360,
+    step_deg: float = 1,
+    *,
+    major_radius: float | None = None,
+    minor_radius: float | None = None,
+    diameter: float | None = None,
+    corner_radius: float | None = None,
+    vector: _Vector = (100.0789, 0, 1),
+) -> dict[str, npt.NDArray[Any]]:
+    """The curve's columns, keyed by the CSV's column names."""
+
+
+def angles(
+    height: float,
+    *,
+    major_radius: float | None = None,
+    minor_radius: float | None = None,
+    diameter: float | None = None,
+    corner_radius: float | None = None,
+    vector: _Vector = (100.0789, 0, 1),
+) -> Angles:
+    """Every section angle at which Y equals the height."""
+
+
+def real_roots(coefficients: npt.ArrayLike) -> npt.NDArray[np.float64]:
+    """The real roots with multiplicity, ascending; highest power first."""
+
+
+class Calculator:
+    """One session of the calculator's fields and buttons."""
+
+    def __init__(self, decimal_separator: str = ".") -> None: ...
+
+    def set(self, field: str, text: str) -> None:
+        """Types text into a field."""
+
+    def press(self, button: str) -> list[dict[str, str]]:
+        """Presses a button; returns the events of that press."""
+
+    def text(self, field: str) -> str:
+        """A field's text."""
+
+    @property
+    def fields(self) -> dict[str, str]:
+        """All fourteen fields, name to text."""
+
+    @property
+    def decimal_separator(self) -> str: ...
+
+
+def run(
+    steps: Sequence[dict[str, Any]], decimal_separator: str = "."
+) -> dict[str, Any]:
+    """One scenario; the headless driver's document."""
+
+
+def run_many(
+    scenarios: Iterable[Sequence[dict[str, Any]]],
+    decimal_separator: str = ".",
+    jobs: int | None = None,
+) -> list[dict[str, Any]]:
+    """Many scenarios through the batch engine, in order."""
