@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calculator/curve_options.h"
@@ -66,14 +67,50 @@ struct CutterKeywords {
     }
 };
 
+// A docstring broken into lines that help() shows whole; paragraphs stay apart.
+std::string Wrapped(std::string_view text)
+{
+    constexpr std::size_t kWidth = 76;
+    std::string out;
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\n') {
+            out += '\n';
+            column = 0;
+            ++i;
+            continue;
+        }
+        const std::size_t end = std::min(text.find_first_of(" \n", i), text.size());
+        const std::string_view word = text.substr(i, end - i);
+        if (column > 0 && column + 1 + word.size() > kWidth) {
+            out += '\n';
+            column = 0;
+        } else if (column > 0) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        i = end < text.size() && text[end] == ' ' ? end + 1 : end;
+    }
+    return out;
+}
+
+constexpr const char* kCutterDoc =
+    "\n\nThe cutter: major_radius and minor_radius (default 4 and 4) or, for a bull-nose "
+    "cutter, diameter and corner_radius (R = D/2 - r), never both. vector: the feed direction "
+    "V = (X, Y, Z).";
+
 // Binds the cutter keywords after the given arguments, all keyword-only.
 template <class Function, class... Extra>
 void DefGeometric(py::module_& m, const char* name, Function&& f, const char* doc, Extra&&... extra)
 {
+    // pybind11 copies the docstring.
+    const std::string text = Wrapped(std::string(doc) + kCutterDoc);
     m.def(name, std::forward<Function>(f), std::forward<Extra>(extra)..., py::kw_only(),
           py::arg("major_radius") = py::none(), py::arg("minor_radius") = py::none(),
           py::arg("diameter") = py::none(), py::arg("corner_radius") = py::none(),
-          py::arg("vector") = py::make_tuple(100.0789, 0.0, 1.0), doc);
+          py::arg("vector") = py::make_tuple(100.0789, 0.0, 1.0), text.c_str());
 }
 
 CutterKeywords Keywords(std::optional<double> R, std::optional<double> r, std::optional<double> D,
@@ -355,10 +392,7 @@ PYBIND11_MODULE(_core, m)
            py::object v) { return SilhouettePoints(theta, Keywords(R, r, D, c, std::move(v))); },
         "The silhouette point C - r n/|n| and its opposite C + r n/|n| at each section angle "
         "(degrees), as two float32 arrays of shape theta_deg.shape + (3,), bit for bit what "
-        "`torus-silhouette curve` writes. Rows where |n| = 0 hold NaN.\n\n"
-        "The cutter: major_radius and minor_radius (default 4 and 4) or, for a bull-nose "
-        "cutter, diameter and corner_radius (R = D/2 - r), never both. vector: the feed "
-        "direction V (X, Y, Z).",
+        "`torus-silhouette curve` writes. Rows where |n| = 0 hold NaN.",
         py::arg("theta_deg"));
 
     DefGeometric(
@@ -391,12 +425,15 @@ PYBIND11_MODULE(_core, m)
         "`torus-silhouette angles --format json` gives them. ValueError for V = 0.",
         py::arg("height"));
 
-    m.def("real_roots", &RealRoots, py::arg("coefficients"),
-          "The real roots, with their multiplicity (a double root "
-          "comes twice), of the polynomial of degree up to 8 whose coefficients are given "
-          "highest power first (as numpy.roots takes them), ascending, as a float64 array. Each "
-          "simple root is within a few ulps of the exact root of the given doubles. ValueError "
-          "for no coefficients, all zero, a degree above 8 or a number that is not finite.");
+    m.def(
+        "real_roots", &RealRoots, py::arg("coefficients"),
+        Wrapped(
+            "The real roots, with their multiplicity (a double root "
+            "comes twice), of the polynomial of degree up to 8 whose coefficients are given "
+            "highest power first (as numpy.roots takes them), ascending, as a float64 array. Each "
+            "simple root is within a few ulps of the exact root of the given doubles. ValueError "
+            "for no coefficients, all zero, a degree above 8 or a number that is not finite.")
+            .c_str());
 
     py::class_<Calculator>(m, "Calculator",
                            "The window's fourteen fields and five buttons without a window: one "
@@ -422,14 +459,19 @@ PYBIND11_MODULE(_core, m)
         });
 
     m.def("run", &Run, py::arg("steps"), py::arg("decimal_separator") = ".",
-          "One scenario in the batch line's form, "
-          "[{'set': {FIELD: TEXT, ...}}, {'press': BUTTON}, ...], from the initial texts; "
-          "returns the headless driver's document, {'events': [...], 'fields': {...}}.");
+          Wrapped("One scenario in the batch line's form, "
+                  "[{'set': {FIELD: TEXT, ...}}, {'press': BUTTON}, ...], from the initial texts; "
+                  "returns the headless driver's document, {'events': [...], 'fields': {...}}.")
+              .c_str());
 
-    m.def("run_many", &RunMany, py::arg("scenarios"), py::arg("decimal_separator") = ".",
-          py::arg("jobs") = py::none(),
-          "Many scenarios "
-          "through the batch engine on `jobs` threads (default: every core), their documents in "
-          "the order given, as `torus-silhouette --headless --batch` writes them. A scenario that "
-          "cannot be run raises before any runs.");
+    m.def(
+        "run_many", &RunMany, py::arg("scenarios"), py::arg("decimal_separator") = ".",
+        py::arg("jobs") = py::none(),
+        Wrapped(
+            "Many scenarios "
+            "through the batch engine on `jobs` threads (default: every core), their documents in "
+            "the order given, as `torus-silhouette --headless --batch` writes them. A scenario "
+            "that "
+            "cannot be run raises before any runs.")
+            .c_str());
 }
