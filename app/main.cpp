@@ -26,6 +26,9 @@ bool HasDisplay()
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // The command-line fronts write only through the C++ streams (the progress line flushes
+    // its own); unsynced, a batch reads and writes in blocks rather than a character at a time.
+    if (!args.empty()) std::ios::sync_with_stdio(false);
     if (!args.empty() && args[0] == "--headless")
         return headless::RunHeadless({args.begin() + 1, args.end()}, std::cin, std::cout,
                                      std::cerr);

@@ -37,6 +37,10 @@ std::size_t SequenceLength(std::string_view text, std::size_t i)
 bool IsValidUtf8(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {  // most text is ASCII
+            ++i;
+            continue;
+        }
         const std::size_t n = SequenceLength(text, i);
         if (n == 0) return false;
         i += n;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -92,49 +95,145 @@ bool IsBlank(const std::string& text)
 
 }  // namespace
 
-void RunBatch(std::istream& in, std::ostream& out, const std::string& separator, unsigned jobs)
-{
-    // A chunk of lines is read, run on every job and written, then the next; its size bounds
-    // the memory a batch holds, whatever its length.
-    constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
-    const std::size_t chunkLines = 256 * std::max(1u, jobs);
-    calculator::Progress progress("batch", 0);
-    std::vector<char> buffer;
+namespace {
+
+// Lines read, and their results once run.
+struct Chunk {
     std::vector<Line> lines;
     std::vector<std::string> results;
-    std::size_t number = 0, done = 0;
-    bool more = true;
-    while (more) {
-        lines.clear();
-        std::size_t bytes = 0;
-        Line line;
-        while (lines.size() < chunkLines && bytes < kChunkBytes &&
-               (more = ReadLine(in, buffer, line))) {
-            line.number = ++number;
-            if (!line.tooLong && IsBlank(line.text)) continue;
-            bytes += line.text.size();
-            lines.push_back(std::move(line));
+    bool done = false;
+    std::exception_ptr failure;
+};
+
+// Reads up to a chunk of lines that are not blank; false once the input is at its end.
+bool ReadChunk(std::istream& in, std::vector<char>& buffer, std::size_t& number, Chunk& chunk)
+{
+    // Small chunks keep every job busy to the end; their bytes bound what a batch holds.
+    constexpr std::size_t kChunkLines = 64, kChunkBytes = std::size_t{256} << 10;
+    std::size_t bytes = 0;
+    Line line;
+    while (chunk.lines.size() < kChunkLines && bytes < kChunkBytes) {
+        if (!ReadLine(in, buffer, line)) return false;
+        line.number = ++number;
+        if (!line.tooLong && IsBlank(line.text)) continue;
+        bytes += line.text.size();
+        chunk.lines.push_back(std::move(line));
+    }
+    return true;
+}
+
+void RunChunk(Chunk& chunk, const std::string& separator)
+{
+    chunk.results.resize(chunk.lines.size());
+    for (std::size_t i = 0; i < chunk.lines.size(); ++i) {
+        const Line& l = chunk.lines[i];
+        if (l.tooLong) {
+            chunk.results[i] = ErrorLine(l.number, "longer than 1 MiB");
+            continue;
         }
-        results.resize(lines.size());
-        ParallelFor(lines.size(), jobs, [&](std::size_t i) {
-            const Line& l = lines[i];
-            if (l.tooLong) {
-                results[i] = ErrorLine(l.number, "longer than 1 MiB");
-                return;
+        try {
+            chunk.results[i] = RunScenario(ParseScenario(l.text), separator, -1);
+        } catch (const ScenarioError& e) {
+            chunk.results[i] = ErrorLine(l.number, e.what());
+        }
+    }
+}
+
+void WriteChunk(const Chunk& chunk, std::ostream& out)
+{
+    for (const std::string& result : chunk.results) {
+        out.write(result.data(), static_cast<std::streamsize>(result.size()));
+        out.put('\n');
+    }
+}
+
+}  // namespace
+
+void RunBatch(std::istream& in, std::ostream& out, const std::string& separator, unsigned jobs)
+{
+    // The jobs take chunks from a queue; this thread reads ahead and writes each chunk when it
+    // and every chunk before it are done, so the output keeps the input's order for any number
+    // of jobs and no job waits for another at a chunk's end.
+    jobs = std::max(1u, jobs);
+    const std::size_t maxInFlight = 4 * std::size_t{jobs};
+    std::mutex mutex;
+    std::condition_variable workReady, chunkDone;
+    std::deque<Chunk*> todo;
+    bool closing = false;
+    auto work = [&] {
+        for (;;) {
+            Chunk* chunk;
+            {
+                std::unique_lock lock(mutex);
+                workReady.wait(lock, [&] { return closing || !todo.empty(); });
+                if (todo.empty()) return;
+                chunk = todo.front();
+                todo.pop_front();
             }
             try {
-                results[i] = RunScenario(ParseScenario(l.text), separator, -1);
-            } catch (const ScenarioError& e) {
-                results[i] = ErrorLine(l.number, e.what());
+                RunChunk(*chunk, separator);
+            } catch (...) {
+                chunk->failure = std::current_exception();
             }
-        });
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            out.write(results[i].data(), static_cast<std::streamsize>(results[i].size()));
-            out.put('\n');
+            {
+                const std::lock_guard lock(mutex);
+                chunk->done = true;
+            }
+            chunkDone.notify_all();
         }
-        done += lines.size();
-        progress.update(done);
+    };
+    std::vector<std::jthread> team;
+    for (unsigned t = 0; t < jobs; ++t) team.emplace_back(work);
+    const auto stop = [&] {
+        {
+            const std::lock_guard lock(mutex);
+            closing = true;
+        }
+        workReady.notify_all();
+    };
+
+    calculator::Progress progress("batch", 0);
+    std::vector<char> buffer;
+    std::size_t number = 0, done = 0;
+    std::deque<std::unique_ptr<Chunk>> inFlight;
+    bool more = true;
+    try {
+        for (;;) {
+            while (more && inFlight.size() < maxInFlight) {
+                auto chunk = std::make_unique<Chunk>();
+                more = ReadChunk(in, buffer, number, *chunk);
+                if (chunk->lines.empty()) break;
+                {
+                    const std::lock_guard lock(mutex);
+                    todo.push_back(chunk.get());
+                }
+                workReady.notify_one();
+                inFlight.push_back(std::move(chunk));
+            }
+            if (inFlight.empty()) break;
+            Chunk& oldest = *inFlight.front();
+            {
+                std::unique_lock lock(mutex);
+                chunkDone.wait(lock, [&] { return oldest.done; });
+            }
+            if (oldest.failure) std::rethrow_exception(oldest.failure);
+            WriteChunk(oldest, out);
+            done += oldest.lines.size();
+            progress.update(done);
+            inFlight.pop_front();
+        }
+    } catch (...) {
+        // Chunks still queued are dropped; the jobs finish the ones they hold, then stop.
+        {
+            const std::lock_guard lock(mutex);
+            todo.clear();
+        }
+        stop();
+        team.clear();
+        throw;
     }
+    stop();
+    team.clear();
     out.flush();
 }
 

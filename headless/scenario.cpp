@@ -81,6 +81,53 @@ const char* EventKey(RecordingFields::Event::Kind kind)
     return kind == Kind::Press ? "press" : kind == Kind::Message ? "message" : "failure";
 }
 
+void AppendJsonString(std::string& out, std::string_view text)
+{
+    if (!IsValidUtf8(text)) {
+        // Rare: the library's replacement of what is not UTF-8, byte for byte.
+        out += Dump(nlohmann::ordered_json(std::string(text)), -1);
+        return;
+    }
+    out += '"';
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(text, kept, i - kept);
+        kept = i + 1;
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default: {
+            constexpr char kHex[] = "0123456789abcdef";
+            const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+            out.append(escape, sizeof escape);
+        }
+        }
+    }
+    out.append(text, kept);
+    out += '"';
+}
+
 std::string RunScenario(const Scenario& actions, const std::string& separator, int indent)
 {
     RecordingFields fields;
@@ -91,18 +138,35 @@ std::string RunScenario(const Scenario& actions, const std::string& separator, i
         else
             fields.setText(action.field, action.text);
     }
-    nlohmann::ordered_json doc;
-    doc["events"] = nlohmann::ordered_json::array();
-    for (const auto& e : fields.events) doc["events"].push_back({{EventKey(e.kind), e.text}});
-    doc["fields"] = nlohmann::ordered_json::object();
-    for (const FieldInfo& f : kFields) doc["fields"][std::string(f.name)] = fields.text(f.id);
-    return Dump(doc, indent);
+    // Written straight into one buffer: a batch writes one of these for every line.
+    std::string doc;
+    doc.reserve(2048);
+    doc += "{\"events\":[";
+    for (std::size_t i = 0; i < fields.events.size(); ++i) {
+        const auto& e = fields.events[i];
+        doc += i == 0 ? "{\"" : ",{\"";
+        doc += EventKey(e.kind);
+        doc += "\":";
+        AppendJsonString(doc, e.text);
+        doc += '}';
+    }
+    doc += "],\"fields\":{";
+    for (const FieldInfo& f : kFields) {
+        if (f.id != kFields.front().id) doc += ',';
+        AppendJsonString(doc, f.name);
+        doc += ':';
+        AppendJsonString(doc, fields.text(f.id));
+    }
+    doc += "}}";
+    if (indent < 0) return doc;
+    return Dump(nlohmann::ordered_json::parse(doc), indent);
 }
 
 std::string ErrorLine(std::size_t lineNumber, std::string_view message)
 {
-    return Dump({{"error", "line " + std::to_string(lineNumber) + ": " + std::string(message)}},
-                -1);
+    std::string line = "{\"error\":";
+    AppendJsonString(line, "line " + std::to_string(lineNumber) + ": " + std::string(message));
+    return line += '}';
 }
 
 }  // namespace headless

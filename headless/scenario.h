@@ -49,6 +49,10 @@ const char* EventKey(calculator::RecordingFields::Event::Kind kind);
 // line (indent -1) or indented.
 std::string RunScenario(const Scenario& actions, const std::string& separator, int indent);
 
+// Appends `text` as a JSON string, as nlohmann-json writes it without ASCII escapes: quotes,
+// backslashes and control characters escaped, anything that is not UTF-8 replaced by U+FFFD.
+void AppendJsonString(std::string& out, std::string_view text);
+
 // {"error": "line N: MESSAGE"} on one line.
 std::string ErrorLine(std::size_t lineNumber, std::string_view message);
 
