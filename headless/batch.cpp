@@ -72,7 +72,8 @@ struct Line {
 bool ReadLine(std::istream& in, std::vector<char>& buffer, Line& line)
 {
     if (in.peek() == std::char_traits<char>::eof()) return false;
-    buffer.resize(kMaxLineBytes + 2);
+    // getline stores at most size - 1 characters and fails if the line goes on past them.
+    buffer.resize(kMaxLineBytes + 1);
     in.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     const auto got = static_cast<std::size_t>(in.gcount());
     line.tooLong = in.fail() && !in.eof();

@@ -3,12 +3,15 @@
 #include <clocale>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "failure_cases.h"
+#include "headless/batch.h"
 #include "headless/headless_driver.h"
+#include "headless/scenario.h"
 
 namespace {
 
@@ -153,4 +156,116 @@ TEST(HeadlessDriver, FailuresStopTheCommandWhereTheyHappen)
     }
 }
 
+// Random scenarios with junk, numbers out of range, both separators, escapes and text that is
+// not UTF-8 once unescaped, malformed and blank lines between them.
+std::string RandomBatch(std::size_t lines, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    const char* const texts[] = {"30",    "4,5",      "1e999",  "-0",     "",        "abc",
+                                 "1e39",  "87.464",   "0",      "\\u0001x", "é\\\"\\\\",
+                                 "2.5e-3", "100.0789", "NaN",   "12 3",    "\\ud800"};
+    const char* const fields[] = {"TextGrandRayon", "TextRayon", "P1(1)",     "P1(2)",
+                                  "P1(3)",          "TextAngle", "PInter(11)", "Text_Angle"};
+    const char* const buttons[] = {"Command1", "Command2", "Resolution", "Command3", "Command4",
+                                   "Calcul"};
+    std::string batch;
+    for (std::size_t n = 0; n < lines; ++n) {
+        const unsigned kind = rng() % 20;
+        if (kind == 0) {
+            batch += "not json\n";
+            continue;
+        }
+        if (kind == 1) {
+            batch += "  \n";
+            continue;
+        }
+        batch += '[';
+        for (unsigned step = 0, steps = rng() % 6; step < steps; ++step) {
+            if (step > 0) batch += ',';
+            if (rng() % 2)
+                batch += std::string("{\"press\":\"") + buttons[rng() % 6] + "\"}";
+            else
+                batch += std::string("{\"set\":{\"") + fields[rng() % 8] + "\":\"" +
+                         texts[rng() % 16] + "\"}}";
+        }
+        batch += "]\n";
+    }
+    return batch;
+}
+
+std::string Batch(const std::string& input, const std::string& jobs)
+{
+    const Outcome run = Headless({"--batch", "--decimal-separator", ",", "--jobs", jobs}, input);
+    EXPECT_EQ(run.status, 0);
+    return run.out;
+}
+
+TEST(Batch, SameBytesInInputOrderForAnyNumberOfJobs)
+{
+    const std::string input = RandomBatch(1500, 7);
+    const std::string one = Batch(input, "1");
+    EXPECT_EQ(Batch(input, "2"), one);
+    EXPECT_EQ(Batch(input, "8"), one);
+
+    // One object a line for every line that is not blank, each the document that line's
+    // scenario gives on its own.
+    std::istringstream lines(input), results(one);
+    std::size_t number = 0;
+    for (std::string line, result; std::getline(lines, line);) {
+        ++number;
+        if (line.find_first_not_of(' ') == std::string::npos) continue;
+        ASSERT_TRUE(std::getline(results, result)) << number;
+        std::vector<headless::Scenario> scenario;
+        try {
+            scenario.push_back(headless::ParseScenario(line));
+        } catch (const headless::ScenarioError& e) {
+            EXPECT_EQ(result, headless::ErrorLine(number, e.what()));
+            continue;
+        }
+        EXPECT_EQ(result, headless::RunScenarios(scenario, ",", 1).front());
+        // The document as the JSON library itself would write it.
+        EXPECT_EQ(result, nlohmann::ordered_json::parse(result).dump()) << number;
+    }
+    std::string extra;
+    EXPECT_FALSE(std::getline(results, extra));
+}
+
+TEST(Batch, LineLongerThanOneMebibyteIsRefusedAndTheRunGoesOn)
+{
+    std::string longest = "[" + std::string(headless::kMaxLineBytes - 2, ' ') + "]";
+    const std::string tooLong = longest + " ";
+    const std::string input =
+        "[{\"press\":\"Command1\"}]\n" + tooLong + "\n" + longest + "\n[{\"press\":\"Calcul\"}]";
+    std::istringstream results(Batch(input, "3"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(results, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "{\"error\":\"line 2: longer than 1 MiB\"}");
+    EXPECT_EQ(json::parse(lines[2])["events"], json::array());  // exactly 1 MiB still runs
+    EXPECT_EQ(lines[3], lines[0]);  // the last line needs no line feed
+}
+
+TEST(Batch, JobsMustBeACountAndGoWithBatch)
+{
+    for (const char* jobs : {"0", "-1", "x", "2x", "100000"})
+        EXPECT_EQ(Headless({"--batch", "--jobs", jobs}).status, 2) << jobs;
+    EXPECT_EQ(Headless({"--jobs", "2"}).status, 2);
+}
+
+TEST(JsonText, EscapesAsTheJsonLibraryDoes)
+{
+    std::mt19937 rng(11);
+    const std::string pieces[] = {"a", "\"", "\\", "\n", "\t", "\x01", "\x1f", "\x7f", "é",
+                                  "€", "😀", "\xc3", "\xe2\x82", "\xff", "\xed\xa0\x80",
+                                  "\xf4\x90\x80\x80", "\xc0\xaf", " "};
+    for (int n = 0; n < 20000; ++n) {
+        std::string text;
+        for (int k = 0, length = int(rng() % 8); k < length; ++k) text += pieces[rng() % 18];
+        std::string ours;
+        headless::AppendJsonString(ours, text);
+        EXPECT_EQ(ours, json(text).dump(-1, ' ', false, json::error_handler_t::replace));
+    }
+}
+
 }  // namespace
+
