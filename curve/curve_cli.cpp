@@ -2,13 +2,11 @@
 
 #include <QGuiApplication>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
-
-#include <unistd.h>
 
 #include "calculator/curve_options.h"
 #include "calculator/cutter_options.h"
@@ -54,12 +52,15 @@ std::optional<Format> FormatByName(const std::string& name)
     return std::nullopt;
 }
 
-// Copies a file's bytes to the stream (DXF is written to a file by its library).
-bool CopyFile(const std::string& path, std::ostream& out)
+// The fewest bytes a section can take in a format (every number a single digit): a file that
+// has less room than this for all its sections cannot be written whole.
+std::uintmax_t LeastBytes(Format format, std::size_t sections)
 {
-    std::ifstream in(path, std::ios::binary);
-    out << in.rdbuf();
-    return bool(in) && bool(out);
+    const std::uintmax_t perSection = format == Format::Csv    ? 15   // 0,0,0,0,0,0,0,\n
+                                      : format == Format::Json ? 80   // {"theta_deg":0.0,...},
+                                      : format == Format::Dxf  ? 104  // two VERTEX entities
+                                                               : 0;    // a plot's size is fixed
+    return perSection * sections;
 }
 
 }  // namespace
@@ -114,21 +115,18 @@ int RunCurve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return 2;
     }
 
-    geometry::Curve curve;
-    {
-        Progress progress("curve", geometry::SectionCount(request));
-        curve = geometry::ComputeCurve(request, [&](std::size_t done) { progress.update(done); });
-    }
-    for (const auto& [why, count] : curve.leftOut)
-        err << "torus-silhouette: left out " << count << " section" << (count == 1 ? "" : "s")
-            << ": " << why << '\n';
-    if (curve.withoutHeight > 0)
-        err << "torus-silhouette: no height for " << curve.withoutHeight << " section"
-            << (curve.withoutHeight == 1 ? "" : "s")
-            << " (Vz = 0 and Vx cos(theta) = 0): written empty\n";
-
     std::ofstream file;
-    if (!output.empty() && *format != Format::Dxf) {
+    if (!output.empty()) {
+        std::error_code ec;
+        const auto room =
+            std::filesystem::space(std::filesystem::absolute(output).parent_path(), ec).available;
+        const std::uintmax_t least = LeastBytes(*format, geometry::SectionCount(request));
+        if (!ec && least > room) {
+            err << "torus-silhouette: " << output << " would take at least " << (least >> 20)
+                << " MiB, more than the " << (room >> 20)
+                << " MiB free there; take a larger --step\n";
+            return 1;
+        }
         file.open(output, std::ios::binary);
         if (!file) {
             err << "torus-silhouette: cannot write " << output << '\n';
@@ -136,45 +134,48 @@ int RunCurve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         }
     }
     std::ostream& sink = output.empty() ? out : file;
-    switch (*format) {
-    case Format::Csv:
-        WriteCurveCsv(curve, sink);
-        break;
-    case Format::Json:
-        WriteCurveJson(request, curve, sink);
-        break;
-    case Format::Svg:
-    case Format::Png: {
-        // Rendering needs a GUI application but never a screen.
-        std::unique_ptr<QGuiApplication> app;
-        if (!QGuiApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "torus-silhouette";
-            static char* argv[] = {name, nullptr};
-            app = std::make_unique<QGuiApplication>(argc, argv);
+    geometry::CurveCounts counts;
+    {
+        // Plots and DXF pass over the sections twice.
+        const std::size_t passes = *format == Format::Csv || *format == Format::Json ? 1 : 2;
+        calculator::Progress progress("curve", passes * geometry::SectionCount(request));
+        const auto update = [&](std::size_t done) { progress.update(done); };
+        switch (*format) {
+        case Format::Csv:
+            counts = WriteCurveCsv(request, sink, update);
+            break;
+        case Format::Json:
+            counts = WriteCurveJson(request, sink, update);
+            break;
+        case Format::Dxf:
+            counts = WriteCurveDxf(request, sink, update);
+            break;
+        case Format::Svg:
+        case Format::Png: {
+            // Rendering needs a GUI application but never a screen.
+            std::unique_ptr<QGuiApplication> app;
+            if (!QGuiApplication::instance()) {
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+                static int argc = 1;
+                static char name[] = "torus-silhouette";
+                static char* argv[] = {name, nullptr};
+                app = std::make_unique<QGuiApplication>(argc, argv);
+            }
+            const QByteArray bytes =
+                CurvePlot(request, *format == Format::Svg ? PlotFormat::Svg : PlotFormat::Png,
+                          counts, update);
+            sink.write(bytes.constData(), bytes.size());
+            break;
         }
-        const QByteArray bytes =
-            CurvePlot(request, curve, *format == Format::Svg ? PlotFormat::Svg : PlotFormat::Png);
-        sink.write(bytes.constData(), bytes.size());
-        break;
-    }
-    case Format::Dxf: {
-        const std::string path = output.empty()
-                                     ? (std::filesystem::temp_directory_path() /
-                                        ("torus-silhouette-" + std::to_string(::getpid()) + ".dxf"))
-                                           .string()
-                                     : output;
-        const bool ok = WriteCurveDxf(curve, path) && (!output.empty() || CopyFile(path, out));
-        if (output.empty()) std::filesystem::remove(path);
-        if (!ok) {
-            err << "torus-silhouette: cannot write " << (output.empty() ? "the DXF" : output)
-                << '\n';
-            return 1;
         }
-        break;
     }
-    }
+    for (const auto& [why, count] : counts.leftOut)
+        err << "torus-silhouette: left out " << count << " section" << (count == 1 ? "" : "s")
+            << ": " << why << '\n';
+    if (counts.withoutHeight > 0)
+        err << "torus-silhouette: no height for " << counts.withoutHeight << " section"
+            << (counts.withoutHeight == 1 ? "" : "s")
+            << " (Vz = 0 and Vx cos(theta) + Vy sin(theta) = 0): written empty\n";
     sink.flush();
     if (!sink) {
         err << "torus-silhouette: writing the output failed\n";

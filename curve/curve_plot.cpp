@@ -96,12 +96,12 @@ public:
         p_.drawText(QRectF(-area_.height() / 2, -10, area_.height(), 20), Qt::AlignCenter, yLabel);
         p_.restore();
     }
-    void curve(const std::vector<QPointF>& data, const QColor& colour)
+    // `pixels`: points already mapped.
+    void curve(const std::vector<QPointF>& pixels, const QColor& colour)
     {
         QPainterPath path;
-        for (std::size_t i = 0; i < data.size(); ++i)
-            i == 0 ? path.moveTo(map(data[i].x(), data[i].y()))
-                   : path.lineTo(map(data[i].x(), data[i].y()));
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            i == 0 ? path.moveTo(pixels[i]) : path.lineTo(pixels[i]);
         p_.save();
         p_.setClipRect(area_);
         p_.setPen(QPen(colour, 1.6));
@@ -129,10 +129,37 @@ Vec Unit(Vec a)
 }
 double Dot(Vec a, const Vector3& p) { return a.x * p.X + a.y * p.Y + a.z * p.Z; }
 
+// A line in pixels that keeps a point only where it lies a quarter of a pixel or more from the
+// last one kept, and always its last point: within a quarter of a pixel of the whole line.
+class PixelLine {
+public:
+    void add(QPointF p)
+    {
+        if (kept_.empty() ||
+            std::hypot(p.x() - kept_.back().x(), p.y() - kept_.back().y()) >= 0.25) {
+            kept_.push_back(p);
+            pending_ = false;
+        } else {
+            last_ = p;
+            pending_ = true;
+        }
+    }
+    const std::vector<QPointF>& points()
+    {
+        if (pending_) kept_.push_back(last_), pending_ = false;
+        return kept_;
+    }
+
+private:
+    std::vector<QPointF> kept_;
+    QPointF last_;
+    bool pending_ = false;
+};
+
 }  // namespace
 
-void PaintCurvePlot(QPainter& painter, const geometry::CurveRequest& request,
-                    const geometry::Curve& curve)
+geometry::CurveCounts PaintCurvePlot(QPainter& painter, const geometry::CurveRequest& request,
+                                     const Progress& progress)
 {
     painter.fillRect(QRect(QPoint(0, 0), kSize), Qt::white);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -141,30 +168,48 @@ void PaintCurvePlot(QPainter& painter, const geometry::CurveRequest& request,
     const Vec v = Unit({request.Vx, request.Vy, request.Vz});
     const Vec u = std::fabs(v.z) > 0.999 ? Vec{1, 0, 0} : Unit(Cross({0, 0, 1}, v));
     const Vec w = Cross(v, u);
-    std::vector<QPointF> shown, opposite, height;
+    const std::size_t sections = geometry::SectionCount(request);
+    const auto pass = [&](std::size_t number) -> Progress {
+        return [&progress, offset = number * sections](std::size_t done) {
+            if (progress) progress(offset + done);
+        };
+    };
+
+    // First the ranges, so that the second pass can map every point to its pixel.
     Range cu, cw, th, hh;
-    for (const geometry::CurveSection& s : curve.sections) {
-        shown.emplace_back(Dot(u, s.point), Dot(w, s.point));
-        opposite.emplace_back(Dot(u, s.opposite), Dot(w, s.opposite));
-        for (const QPointF& q : {shown.back(), opposite.back()})
-            cu.include(q.x()), cw.include(q.y());
-        th.include(s.thetaDegrees);
-        if (s.height) {
-            height.emplace_back(s.thetaDegrees, *s.height);
-            hh.include(*s.height);
-        }
-    }
-    if (curve.sections.empty()) th = {request.from, request.to};
+    bool any = false;
+    geometry::ForEachSection(
+        request,
+        [&](const geometry::CurveSection& s) {
+            for (const Vector3* p : {&s.point, &s.opposite})
+                cu.include(Dot(u, *p)), cw.include(Dot(w, *p));
+            th.include(s.thetaDegrees);
+            if (s.height) hh.include(*s.height);
+            any = true;
+            return true;
+        },
+        pass(0));
+    if (!any) th = {request.from, request.to};
 
     Panel contour(painter, QRectF(0, 0, kSize.width() / 2.0, kSize.height()), cu, cw, true);
-    contour.axes("Silhouette seen along V", "u (mm)", "w (mm)");
-    contour.curve(opposite, QColor(220, 90, 0));
-    contour.curve(shown, QColor(0, 150, 0));
-
     Panel profile(painter, QRectF(kSize.width() / 2.0, 0, kSize.width() / 2.0, kSize.height()), th,
                   hh, false);
+    PixelLine shown, opposite, height;
+    const geometry::CurveCounts counts = geometry::ForEachSection(
+        request,
+        [&](const geometry::CurveSection& s) {
+            shown.add(contour.map(Dot(u, s.point), Dot(w, s.point)));
+            opposite.add(contour.map(Dot(u, s.opposite), Dot(w, s.opposite)));
+            if (s.height) height.add(profile.map(s.thetaDegrees, *s.height));
+            return true;
+        },
+        pass(1));
+
+    contour.axes("Silhouette seen along V", "u (mm)", "w (mm)");
+    contour.curve(opposite.points(), QColor(220, 90, 0));
+    contour.curve(shown.points(), QColor(0, 150, 0));
     profile.axes("Silhouette height", QString::fromUtf8("θ (°)"), "h (mm)");
-    profile.curve(height, QColor(0, 70, 200));
+    profile.curve(height.points(), QColor(0, 70, 200));
 
     painter.setPen(Qt::black);
     painter.drawText(QRectF(0, kSize.height() - 22, kSize.width(), 18), Qt::AlignCenter,
@@ -175,10 +220,11 @@ void PaintCurvePlot(QPainter& painter, const geometry::CurveRequest& request,
                          .arg(request.Vx)
                          .arg(request.Vy)
                          .arg(request.Vz));
+    return counts;
 }
 
-QByteArray CurvePlot(const geometry::CurveRequest& request, const geometry::Curve& curve,
-                     PlotFormat format)
+QByteArray CurvePlot(const geometry::CurveRequest& request, PlotFormat format,
+                     geometry::CurveCounts& counts, const Progress& progress)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -190,12 +236,12 @@ QByteArray CurvePlot(const geometry::CurveRequest& request, const geometry::Curv
         svg.setViewBox(QRect(QPoint(0, 0), kSize));
         svg.setTitle("Silhouette curve");
         QPainter painter(&svg);
-        PaintCurvePlot(painter, request, curve);
+        counts = PaintCurvePlot(painter, request, progress);
     } else {
         QImage image(kSize, QImage::Format_RGB32);
         {
             QPainter painter(&image);
-            PaintCurvePlot(painter, request, curve);
+            counts = PaintCurvePlot(painter, request, progress);
         }
         image.save(&buffer, "PNG");
     }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include "curve/curve_export.h"
 #include "geometry/silhouette_curve.h"
 
 class QPainter;
@@ -10,10 +11,13 @@ namespace curve {
 
 enum class PlotFormat { Svg, Png };
 
-// One plot, drawn once with QPainter: the contour seen along V, and h(theta) against theta.
-void PaintCurvePlot(QPainter& painter, const geometry::CurveRequest& request,
-                    const geometry::Curve& curve);
-QByteArray CurvePlot(const geometry::CurveRequest& request, const geometry::Curve& curve,
-                     PlotFormat format);
+// One plot of the curve of `request`, drawn with QPainter: the contour seen along V, and
+// h(theta) against theta. The sections are computed twice, once for the ranges and once to
+// draw, and each line keeps only what the picture can show (no two points closer than a
+// quarter of a pixel), so memory does not grow with their number. Returns what was left out.
+geometry::CurveCounts PaintCurvePlot(QPainter& painter, const geometry::CurveRequest& request,
+                                     const Progress& progress = {});
+QByteArray CurvePlot(const geometry::CurveRequest& request, PlotFormat format,
+                     geometry::CurveCounts& counts, const Progress& progress = {});
 
 }  // namespace curve

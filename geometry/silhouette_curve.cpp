@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geometry/angle_constants.h"
+#include "solvers/every_angle.h"
 #include "solvers/silhouette_height.h"
 
 namespace geometry {
@@ -47,6 +48,12 @@ SectionResult ComputeSection(const CurveRequest& request, const Vector3& V, doub
 
 std::optional<double> SectionHeight(const CurveRequest& request, double theta)
 {
+    if (request.Vy != 0) {
+        const double y = solvers::SilhouetteY(
+            {request.R, request.r, request.Vx, request.Vy, request.Vz}, theta * DegToRad);
+        if (std::isfinite(y)) return y;
+        return std::nullopt;  // |n| = 0, or beyond the double range
+    }
     try {
         return solvers::SilhouetteHeight(theta * DegToRad, request.R, request.r, request.Vx,
                                          request.Vz)
@@ -58,23 +65,15 @@ std::optional<double> SectionHeight(const CurveRequest& request, double theta)
 
 Curve ComputeCurve(const CurveRequest& request, const std::function<void(std::size_t)>& progress)
 {
-    SetAngleConstants();  // the curve runs without a window, so without its Load
-    const Vector3 V = SingleVector(request);
-    const std::size_t count = SectionCount(request);
     Curve curve;
-    curve.sections.reserve(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        const double theta = request.from + static_cast<double>(k) * request.step;
-        const SectionResult result = ComputeSection(request, V, theta);
-        if (result.leftOut != LeftOut::None) {
-            ++curve.leftOut[LeftOutReason(result.leftOut)];
-            continue;
-        }
-        if (!result.section.height) ++curve.withoutHeight;
-        curve.sections.push_back(result.section);
-        if (progress && (k & 0x3fff) == 0) progress(k);
-    }
-    if (progress) progress(count);
+    curve.sections.reserve(SectionCount(request));
+    static_cast<CurveCounts&>(curve) = ForEachSection(
+        request,
+        [&](const CurveSection& s) {
+            curve.sections.push_back(s);
+            return true;
+        },
+        progress);
     return curve;
 }
 

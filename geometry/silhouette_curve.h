@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/angle_constants.h"
 #include "geometry/vector3.h"
 
 namespace geometry {
@@ -26,10 +27,13 @@ struct CurveSection {
     std::optional<double> height;
 };
 
-struct Curve {
-    std::vector<CurveSection> sections;
+struct CurveCounts {
     std::map<std::string, std::size_t> leftOut;  // why sections were left out, and how many
     std::size_t withoutHeight = 0;               // sections whose height cannot be formed
+};
+
+struct Curve : CurveCounts {
+    std::vector<CurveSection> sections;
 };
 
 // Why a section is left out of the curve, or nothing when it is in.
@@ -45,14 +49,46 @@ struct SectionResult {
 // SetAngleConstants to have run.
 SectionResult ComputeSection(const CurveRequest& request, const Vector3& V, double theta);
 Vector3 SingleVector(const CurveRequest& request);
-// The height column at `theta` degrees; nothing where it cannot be formed.
+// The height column at `theta` degrees, the Y of the point beside it: the closed form for a
+// vector in the XZ plane, Y(theta) of every angle's solver otherwise; nothing where it cannot be
+// formed.
 std::optional<double> SectionHeight(const CurveRequest& request, double theta);
 
 // The angles of the request: from + k * step for every k that stays within `to`.
 std::size_t SectionCount(const CurveRequest& request);
 
-// progress(done) is called now and then while the sections are computed.
+// Calls visit(section) for every section of the request in order, and counts those left out
+// instead; stops early when visit returns false. progress(done) is called now and then. The
+// sections are never held, so memory does not grow with their number.
+template <class Visit>
+CurveCounts ForEachSection(const CurveRequest& request, Visit&& visit,
+                           const std::function<void(std::size_t)>& progress = {});
+
+// Every section at once, for callers that want them all.
 Curve ComputeCurve(const CurveRequest& request,
                    const std::function<void(std::size_t)>& progress = {});
+
+template <class Visit>
+CurveCounts ForEachSection(const CurveRequest& request, Visit&& visit,
+                           const std::function<void(std::size_t)>& progress)
+{
+    SetAngleConstants();  // the curve runs without a window, so without its Load
+    const Vector3 V = SingleVector(request);
+    const std::size_t count = SectionCount(request);
+    CurveCounts counts;
+    for (std::size_t k = 0; k < count; ++k) {
+        const double theta = request.from + static_cast<double>(k) * request.step;
+        const SectionResult result = ComputeSection(request, V, theta);
+        if (result.leftOut != LeftOut::None) {
+            ++counts.leftOut[LeftOutReason(result.leftOut)];
+            continue;
+        }
+        if (!result.section.height) ++counts.withoutHeight;
+        if (!visit(result.section)) return counts;
+        if (progress && (k & 0x3fff) == 0) progress(k);
+    }
+    if (progress) progress(count);
+    return counts;
+}
 
 }  // namespace geometry

@@ -7,7 +7,9 @@
 #include <QXmlStreamReader>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,7 +17,11 @@
 #include "calculator/commands.h"
 #include "calculator/recording_fields.h"
 #include "curve/curve_cli.h"
+#include "curve/curve_export.h"
+#include "geometry/angle_constants.h"
 #include "headless/headless_driver.h"
+#include "solvers/every_angle.h"
+#include "solvers/silhouette_height.h"
 
 namespace {
 
@@ -148,10 +154,128 @@ TEST(Curve, DegenerateSectionsAreLeftOutAndCounted)
     const std::vector<Row> rows = ReadCsv(run.out);
     ASSERT_EQ(rows.size(), 2u);  // theta = 0 has |n| = 0
     EXPECT_EQ(rows[0].theta, 90);
-    EXPECT_EQ(rows[0].height, "");  // Vz = 0 and Vx = 0: no height, and no infinity either
+    EXPECT_EQ(rows[0].height, "4");  // the Y of the point beside it, where |n| = 1
     EXPECT_NE(run.err.find("left out 1 section"), std::string::npos) << run.err;
     EXPECT_EQ(run.out.find("inf"), std::string::npos);
     EXPECT_EQ(run.out.find("nan"), std::string::npos);
+}
+
+// The height column is the Y coordinate of the point written beside it: the closed form where V
+// has no Y component, bit for bit, and Y(theta) of the every-angle solver otherwise.
+TEST(Curve, HeightIsTheYOfThePointBesideIt)
+{
+    const Outcome example = Curve({"--vector", "1,0.3,0.25", "--major-radius", "7.5",
+                                   "--minor-radius", "2.5", "--from", "30", "--to", "30"});
+    ASSERT_EQ(ReadCsv(example.out).size(), 1u);
+    EXPECT_EQ(ReadCsv(example.out)[0].height, "4.04866278855994");
+    EXPECT_FLOAT_EQ(ReadCsv(example.out)[0].p[1], 4.0486627f);
+
+    geometry::SetAngleConstants();
+    const struct {
+        std::vector<std::string> args;
+        solvers::Cutter cutter;
+    } cases[] = {
+        {{}, {4, 4, 100.0789, 0, 1}},
+        {{"--diameter", "20", "--corner-radius", "2.5", "--vector", "1,0,0.25"},
+         {7.5, 2.5, 1, 0, 0.25}},
+        {{"--diameter", "20", "--corner-radius", "2.5", "--vector", "1,0.3,0.25"},
+         {7.5, 2.5, 1, 0.3, 0.25}},
+        {{"--vector", "-2,5,-1e-3"}, {4, 4, -2, 5, -1e-3}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--step", "0.7"});
+        for (const Row& row : ReadCsv(Curve(args).out)) {
+            const double theta = row.theta * geometry::DegToRad;
+            const double expected = c.cutter.Vy == 0
+                                        ? solvers::SilhouetteHeight(theta, c.cutter.R, c.cutter.r,
+                                                                    c.cutter.Vx, c.cutter.Vz)
+                                              .value()
+                                        : solvers::SilhouetteY(c.cutter, theta);
+            ASSERT_EQ(std::stod(row.height), expected) << row.theta;
+            // The point is in single precision.
+            EXPECT_NEAR(row.p[1], expected, 1e-5 * (1 + std::fabs(expected))) << row.theta;
+        }
+    }
+}
+
+// Written as the sections are computed, the exports are byte for byte what they were when the
+// whole curve was held first (committed from that build).
+TEST(Curve, StreamedExportsEqualTheWholeCurvesBytes)
+{
+    const std::pair<const char*, std::vector<std::string>> requests[] = {
+        {"default", {"--step", "15"}},
+        {"bullnose",
+         {"--diameter", "20", "--corner-radius", "2.5", "--vector", "1,0,0.25", "--from", "-90",
+          "--to", "90", "--step", "7.5"}},
+        {"degenerate",
+         {"--major-radius", "3", "--minor-radius", "1", "--vector", "0,0,0", "--step", "45"}},
+    };
+    for (const auto& [name, args] : requests) {
+        for (const char* format : {"csv", "json", "dxf"}) {
+            std::vector<std::string> withFormat = args;
+            withFormat.insert(withFormat.end(), {"--format", format});
+            std::ifstream golden(std::string(TORUS_CURVE_GOLDEN) + "/" + name + "." + format,
+                                 std::ios::binary);
+            ASSERT_TRUE(golden) << name << "." << format;
+            const std::string expected{std::istreambuf_iterator<char>(golden), {}};
+            EXPECT_EQ(Curve(withFormat).out, expected) << name << "." << format;
+        }
+    }
+}
+
+// The DXF writer into a stream writes what dxflib's own file writer does, number for number.
+TEST(Curve, StreamDxfWriterWritesTheLibrarysBytes)
+{
+    const auto path = std::filesystem::temp_directory_path() / "torus-silhouette-writer.dxf";
+    std::ostringstream ours;
+    {
+        DL_WriterA library(path.c_str(), DL_Codes::AC1009);
+        curve::StreamDxfWriter stream(ours, DL_Codes::AC1009);
+        std::mt19937_64 rng(5);
+        std::uniform_real_distribution<double> mantissa(-10, 10);
+        std::uniform_int_distribution<int> exponent(-40, 40);
+        std::vector<double> values = {0.0,
+                                      -0.0,
+                                      1.0,
+                                      -1.0,
+                                      0.5,
+                                      1e-17,
+                                      123456789.125,
+                                      3.4028234663852886e38,
+                                      2.4492935982947064e-16};
+        for (int i = 0; i < 3000; ++i)
+            values.push_back(mantissa(rng) * std::pow(10.0, exponent(rng)));
+        for (const DL_Writer* w :
+             {static_cast<const DL_Writer*>(&library), static_cast<const DL_Writer*>(&stream)}) {
+            for (double v : values) w->dxfReal(10, v);
+            for (int v : {0, 7, -3, 2147483647}) w->dxfInt(70, v);
+            for (int v : {0, 255, 48879}) w->dxfHex(5, v);
+            w->dxfString(1000, "VERTEX");
+            w->dxfString(8, std::string("silhouette"));
+        }
+        library.close();
+    }
+    std::ifstream written(path, std::ios::binary);
+    const std::string expected{std::istreambuf_iterator<char>(written), {}};
+    std::filesystem::remove(path);
+    EXPECT_EQ(ours.str(), expected);
+}
+
+// An output that fails stops the command with status 1 and says so.
+TEST(Curve, OutputThatFailsIsReported)
+{
+    struct Full : std::streambuf {
+        int overflow(int) override { return traits_type::eof(); }
+    } full;
+    std::ostream out(&full);
+    std::ostringstream err;
+    for (const char* format : {"csv", "json", "dxf"}) {
+        EXPECT_EQ(curve::RunCurve({"--step", "0.001", "--format", format}, out, err), 1) << format;
+        out.clear();
+    }
+    EXPECT_NE(err.str().find("writing the output failed"), std::string::npos) << err.str();
+    EXPECT_EQ(Curve({"-o", "/nonexistent-folder/curve.csv"}).status, 1);
 }
 
 TEST(Curve, JsonHoldsEverySection)

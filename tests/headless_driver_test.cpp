@@ -161,13 +161,13 @@ TEST(HeadlessDriver, FailuresStopTheCommandWhereTheyHappen)
 std::string RandomBatch(std::size_t lines, unsigned seed)
 {
     std::mt19937 rng(seed);
-    const char* const texts[] = {"30",    "4,5",      "1e999",  "-0",     "",        "abc",
-                                 "1e39",  "87.464",   "0",      "\\u0001x", "é\\\"\\\\",
-                                 "2.5e-3", "100.0789", "NaN",   "12 3",    "\\ud800"};
-    const char* const fields[] = {"TextGrandRayon", "TextRayon", "P1(1)",     "P1(2)",
+    const char* const texts[] = {"30",       "4,5",    "1e999", "-0",       "",          "abc",
+                                 "1e39",     "87.464", "0",     "\\u0001x", "é\\\"\\\\", "2.5e-3",
+                                 "100.0789", "NaN",    "12 3",  "\\ud800"};
+    const char* const fields[] = {"TextGrandRayon", "TextRayon", "P1(1)",      "P1(2)",
                                   "P1(3)",          "TextAngle", "PInter(11)", "Text_Angle"};
-    const char* const buttons[] = {"Command1", "Command2", "Resolution", "Command3", "Command4",
-                                   "Calcul"};
+    const char* const buttons[] = {"Command1", "Command2", "Resolution",
+                                   "Command3", "Command4", "Calcul"};
     std::string batch;
     for (std::size_t n = 0; n < lines; ++n) {
         const unsigned kind = rng() % 20;
@@ -242,7 +242,7 @@ TEST(Batch, LineLongerThanOneMebibyteIsRefusedAndTheRunGoesOn)
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1], "{\"error\":\"line 2: longer than 1 MiB\"}");
     EXPECT_EQ(json::parse(lines[2])["events"], json::array());  // exactly 1 MiB still runs
-    EXPECT_EQ(lines[3], lines[0]);  // the last line needs no line feed
+    EXPECT_EQ(lines[3], lines[0]);                              // the last line needs no line feed
 }
 
 TEST(Batch, JobsMustBeACountAndGoWithBatch)
@@ -255,9 +255,10 @@ TEST(Batch, JobsMustBeACountAndGoWithBatch)
 TEST(JsonText, EscapesAsTheJsonLibraryDoes)
 {
     std::mt19937 rng(11);
-    const std::string pieces[] = {"a", "\"", "\\", "\n", "\t", "\x01", "\x1f", "\x7f", "é",
-                                  "€", "😀", "\xc3", "\xe2\x82", "\xff", "\xed\xa0\x80",
-                                  "\xf4\x90\x80\x80", "\xc0\xaf", " "};
+    const std::string pieces[] = {
+        "a",        "\"", "\\", "\n",   "\t",       "\x01", "\x1f",         "\x7f",
+        "é",        "€",  "😀",  "\xc3", "\xe2\x82", "\xff", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+        "\xc0\xaf", " "};
     for (int n = 0; n < 20000; ++n) {
         std::string text;
         for (int k = 0, length = int(rng() % 8); k < length; ++k) text += pieces[rng() % 18];
@@ -268,4 +269,3 @@ TEST(JsonText, EscapesAsTheJsonLibraryDoes)
 }
 
 }  // namespace
-

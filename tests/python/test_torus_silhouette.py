@@ -40,7 +40,7 @@ CASES = [
         ],
         {"major_radius": 7.5, "minor_radius": 2.5, "vector": (1, 0.3, 0.25)},
     ),
-    # |n| = 0 at 0 degrees, where that section is left out; no height at all.
+    # |n| = 0 at 0 degrees, where that section is left out.
     (
         ["--major-radius", "3", "--minor-radius", "1", "--vector", "0,1,0"],
         {"major_radius": 3, "minor_radius": 1, "vector": (0, 1, 0)},
@@ -246,7 +246,9 @@ def test_nan_rows_where_n_is_zero():
     points, opposite = ts.silhouette_points([90, 0, np.nan], **keywords)
     assert np.isfinite(points[0]).all() and np.isfinite(opposite[0]).all()
     assert np.isnan(points[1:]).all() and np.isnan(opposite[1:]).all()
-    assert np.isnan(ts.silhouette_height([0, 90], **keywords)).all()
+    # The height is the Y of the point: none where |n| = 0, R where it is 1.
+    assert same_bits(ts.silhouette_height([0, 90], **keywords),
+                     np.array([np.nan, 3.0]))
     height = ts.silhouette_height([90, np.nan])
     assert np.isfinite(height[0]) and np.isnan(height[1])
 
