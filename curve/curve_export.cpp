@@ -122,9 +122,10 @@ geometry::CurveCounts WriteCurveDxf(const geometry::CurveRequest& request, std::
     geometry::CurveCounts counts;
     std::size_t pass = 0;
     const std::size_t sections = geometry::SectionCount(request);
-    for (const auto& [attributes, pick] :
-         {std::pair{&silhouette, &geometry::CurveSection::point},
-          std::pair{&opposite, &geometry::CurveSection::opposite}}) {
+    for (const auto& branch : {std::pair{&silhouette, &geometry::CurveSection::point},
+                               std::pair{&opposite, &geometry::CurveSection::opposite}}) {
+        const DL_Attributes* attributes = branch.first;
+        const auto pick = branch.second;
         dxf.writePolyline(dw, DL_PolylineData(0, 0, 0, 8), *attributes);  // 8: a 3D polyline
         const Progress passProgress = [&, offset = pass * sections](std::size_t done) {
             if (progress) progress(offset + done);

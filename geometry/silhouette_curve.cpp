@@ -21,20 +21,30 @@ const char* LeftOutReason(LeftOut why)
                                       : "beyond the range of single precision";
 }
 
-Vector3 SingleVector(const CurveRequest& request)
+std::optional<Vector3> SingleVector(const CurveRequest& request)
 {
-    return {arith::ToSingle(request.Vx), arith::ToSingle(request.Vy), arith::ToSingle(request.Vz)};
+    try {
+        return Vector3{arith::ToSingle(request.Vx), arith::ToSingle(request.Vy),
+                       arith::ToSingle(request.Vz)};
+    } catch (const arith::ArithmeticFailure&) {
+        return std::nullopt;
+    }
 }
 
-SectionResult ComputeSection(const CurveRequest& request, const Vector3& V, double theta)
+SectionResult ComputeSection(const CurveRequest& request, const std::optional<Vector3>& V,
+                             double theta)
 {
     SectionResult result{{theta, {}, {}, std::nullopt}, LeftOut::None};
     CurveSection& s = result.section;
+    if (!V) {
+        result.leftOut = LeftOut::BeyondSingle;
+        return result;
+    }
     // One sine and one cosine serve both points.
     const double a = theta * DegToRad;
     const double sinA = std::sin(a), cosA = std::cos(a);
     try {
-        const auto both = intersection::SilhouettePoints(V, request.R, request.r, sinA, cosA);
+        const auto both = intersection::SilhouettePoints(*V, request.R, request.r, sinA, cosA);
         s.point = both.point;
         s.opposite = both.opposite;
     } catch (const arith::ArithmeticFailure& f) {

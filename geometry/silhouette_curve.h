@@ -45,10 +45,12 @@ struct SectionResult {
     LeftOut leftOut;
 };
 
-// One section at `theta` degrees; V: the request's vector in single precision. Needs
-// SetAngleConstants to have run.
-SectionResult ComputeSection(const CurveRequest& request, const Vector3& V, double theta);
-Vector3 SingleVector(const CurveRequest& request);
+// The request's vector in single precision, as the points use it; nothing when it is beyond
+// that range, and then every section is left out.
+std::optional<Vector3> SingleVector(const CurveRequest& request);
+// One section at `theta` degrees; V: SingleVector(request). Needs SetAngleConstants to have run.
+SectionResult ComputeSection(const CurveRequest& request, const std::optional<Vector3>& V,
+                             double theta);
 // The height column at `theta` degrees, the Y of the point beside it: the closed form for a
 // vector in the XZ plane, Y(theta) of every angle's solver otherwise; nothing where it cannot be
 // formed.
@@ -73,7 +75,7 @@ CurveCounts ForEachSection(const CurveRequest& request, Visit&& visit,
                            const std::function<void(std::size_t)>& progress)
 {
     SetAngleConstants();  // the curve runs without a window, so without its Load
-    const Vector3 V = SingleVector(request);
+    const std::optional<Vector3> V = SingleVector(request);
     const std::size_t count = SectionCount(request);
     CurveCounts counts;
     for (std::size_t k = 0; k < count; ++k) {

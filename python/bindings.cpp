@@ -133,7 +133,7 @@ py::tuple SilhouettePoints(const Doubles& theta, const CutterKeywords& keywords)
     const auto n = static_cast<std::size_t>(theta.size());
     {
         py::gil_scoped_release unlocked;
-        const Vector3 V = geometry::SingleVector(request);
+        const std::optional<Vector3> V = geometry::SingleVector(request);
         for (std::size_t i = 0; i < n; ++i) {
             const geometry::SectionResult s = geometry::ComputeSection(request, V, t[i]);
             const bool in = s.leftOut == geometry::LeftOut::None;
@@ -184,7 +184,7 @@ py::dict Curve(double from, double to, double step, const CutterKeywords& keywor
     geometry::Curve leftOut;  // only its counts
     {
         py::gil_scoped_release unlocked;
-        const Vector3 V = geometry::SingleVector(request);
+        const std::optional<Vector3> V = geometry::SingleVector(request);
         for (std::size_t k = 0; k < count; ++k) {
             const double angle = request.from + static_cast<double>(k) * request.step;
             const geometry::SectionResult s = geometry::ComputeSection(request, V, angle);

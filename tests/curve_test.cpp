@@ -158,6 +158,14 @@ TEST(Curve, DegenerateSectionsAreLeftOutAndCounted)
     EXPECT_NE(run.err.find("left out 1 section"), std::string::npos) << run.err;
     EXPECT_EQ(run.out.find("inf"), std::string::npos);
     EXPECT_EQ(run.out.find("nan"), std::string::npos);
+
+    // A vector beyond single precision, which the points are formed in: every section left out.
+    const Outcome beyond = Curve({"--vector", "1e39,0,1", "--step", "90"});
+    EXPECT_EQ(beyond.status, 0);
+    EXPECT_TRUE(ReadCsv(beyond.out).empty());
+    EXPECT_NE(beyond.err.find("left out 5 sections: beyond the range of single precision"),
+              std::string::npos)
+        << beyond.err;
 }
 
 // The height column is the Y coordinate of the point written beside it: the closed form where V

@@ -249,6 +249,8 @@ def test_nan_rows_where_n_is_zero():
     # The height is the Y of the point: none where |n| = 0, R where it is 1.
     assert same_bits(ts.silhouette_height([0, 90], **keywords),
                      np.array([np.nan, 3.0]))
+    beyond, _ = ts.silhouette_points([0, 90], vector=(1e39, 0, 1))
+    assert np.isnan(beyond).all()
     height = ts.silhouette_height([90, np.nan])
     assert np.isfinite(height[0]) and np.isnan(height[1])
 

@@ -1,0 +1,94 @@
+// The curve and angles command lines on arbitrary arguments. The input is arguments separated by
+// NUL bytes; the first byte picks the command. -o is dropped (no files are written), plots are
+// asked as CSV, and requests of more than 10^5 sections are skipped: what they cost is time, which
+// the benchmarks measure. Bad arguments exit with status 2 and say why on standard error;
+// otherwise the output holds no infinity and no NaN.
+#include <cstdint>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "angles/angles_cli.h"
+#include "curve/curve_cli.h"
+#include "invariants.h"
+
+namespace {
+
+// Keeps the first bytes written for the checks and fails past a few megabytes, so that a long
+// output stops the command early.
+class Capped : public std::streambuf {
+public:
+    std::string kept;
+
+protected:
+    int overflow(int c) override
+    {
+        if (c == traits_type::eof()) return 0;
+        if (++written_ > (std::size_t{4} << 20)) return traits_type::eof();
+        if (kept.size() < (std::size_t{64} << 10)) kept.push_back(static_cast<char>(c));
+        return c;
+    }
+
+private:
+    std::size_t written_ = 0;
+};
+
+// The last value given to an option, as the command line reads it, or its default.
+double Last(const std::vector<std::string>& args, const char* option, double otherwise)
+{
+    for (std::size_t i = args.size(); i-- > 1;)
+        if (args[i - 1] == option) return std::strtod(args[i].c_str(), nullptr);
+    return otherwise;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) return 0;
+    const bool angles = data[0] % 2 == 1;
+    std::vector<std::string> args;
+    std::string current;
+    for (std::size_t i = 1; i < size; ++i) {
+        if (data[i] == 0) {
+            args.push_back(current);
+            current.clear();
+        } else {
+            current.push_back(static_cast<char>(data[i]));
+        }
+    }
+    if (!current.empty()) args.push_back(current);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o" || args[i] == "--output") args[i] = "--format";
+        if (args[i] == "--format" && i + 1 < args.size() &&
+            (args[i + 1] == "svg" || args[i + 1] == "png"))
+            args[i + 1] = "csv";
+    }
+    if (!angles) {
+        const double span = Last(args, "--to", 360) - Last(args, "--from", 0);
+        if (!(span / Last(args, "--step", 1) <= 1e5)) return 0;
+    }
+
+    Capped sink;
+    std::ostream out(&sink);
+    std::ostringstream err;
+    const int status = angles ? angles::RunAngles(args, out, err) : curve::RunCurve(args, out, err);
+    Check(status == 0 || status == 1 || status == 2, "the exit status is 0, 1 or 2");
+    if (status == 2) {
+        Check(sink.kept.empty(), "refused arguments write no output");
+        const std::string e = err.str();
+        Check(e.rfind("torus-silhouette: ", 0) == 0 && e.back() == '\n',
+              "refused arguments are said on standard error");
+    }
+    if (status == 0) {
+        bool help = false;
+        for (const std::string& a : args) help = help || a == "--help" || a == "-h";
+        if (!help) Check(!HasInfOrNan(sink.kept), "no infinity or NaN in the output");
+        if (angles && !help && !sink.kept.empty() && sink.kept.front() == '{')
+            Check(!nlohmann::json::parse(sink.kept, nullptr, false).is_discarded(),
+                  "the angles document is JSON");
+    }
+    return 0;
+}
