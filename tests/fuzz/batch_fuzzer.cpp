@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (doc.contains("error")) {
             Check(doc.size() == 1 && doc["error"].is_string(), "an error object holds only it");
             const std::string prefix = "line " + std::to_string(number) + ": ";
-            Check(doc["error"].get<std::string>().rfind(prefix, 0) == 0, "the error names its line");
+            Check(doc["error"].get<std::string>().rfind(prefix, 0) == 0,
+                  "the error names its line");
         } else {
             Check(doc.size() == 2 && doc["events"].is_array() && doc["fields"].is_object() &&
                       doc["fields"].size() == 14,
