@@ -1,12 +1,14 @@
 #pragma once
 
-// The same arithmetic as the core, in plain doubles: no failure checks, no fields, no text.
-// Each kernel makes the same calls in the same order as the routine it stands beside, so the
-// ratio of the two is the price of the checks and the plumbing.
+// The same arithmetic as the core, in plain doubles: no failure checks and no fields. Each kernel
+// makes the same calls in the same order as the routine it stands beside, and where the routine
+// shows messages, the kernel builds the same texts by the fastest standard means (bare_text.h),
+// so the ratio of the two is the price of the checks and the plumbing.
 
 #include <cmath>
 #include <cstdint>
 
+#include "bare_text.h"
 #include "geometry/arithmetic.h"
 
 namespace bare {
@@ -173,13 +175,24 @@ inline double ArcCos(double v)
     return 2 * std::atan(1.0) - std::atan(v / std::sqrt(1 - v * v));
 }
 
-// Ferrari's method as the core runs it, the roots left in roots[1..4] and the real pairs flagged.
+// Ferrari's method as the core runs it, the roots left in roots[1..4] and the real pairs flagged,
+// with the same messages.
 struct QuarticRoots {
     double roots[5] = {};
     bool firstReal = false, secondReal = false;
 };
 
-inline QuarticRoots Quartic(double A, double B, double C, double D, double E)
+inline void ShowPair(Messages& shown, const char* first, double a, const char* second, double b)
+{
+    std::string& m = shown.Add();
+    m += first;
+    AppendNumber(m, a);
+    m += '\n';
+    m += second;
+    AppendNumber(m, b);
+}
+
+inline QuarticRoots Quartic(double A, double B, double C, double D, double E, Messages& shown)
 {
     QuarticRoots out;
     double* Roots = out.roots;
@@ -188,26 +201,55 @@ inline QuarticRoots Quartic(double A, double B, double C, double D, double E)
     const double Q = 2 * B * B * B / 16 / A / A / A - B * C / 2 / A / A + D / A;
     const double S = -3 * B * B * B * B / 256 / A / A / A / A + C * B * B / 16 / A / A / A -
                      B * D / 4 / A / A + E / A;
+    const double b2 = -P, b1 = -4 * S, b0 = 4 * P * S - PlatformPow(Q, 2);
     if (std::fabs(Q) < 1e-12) {
+        shown.Add("B = 0, l'équation est bicarrée");
         double e = P * P - 4 * S;
-        if (e < 0) return out;
+        if (e < 0) {
+            shown.Add("Pas de solutions");
+            return out;
+        }
         e = std::sqrt(e);
         const double z1 = (-P + e) / 2, z2 = (-P - e) / 2;
         if (z1 >= 0) {
             const double y = std::sqrt(z1);
             Roots[1] = y - Shift;
             Roots[2] = -y - Shift;
+            ShowPair(shown, "x1 = ", Roots[1], "x2 = ", Roots[2]);
             out.firstReal = true;
             if (z2 >= 0) {
                 const double y2 = std::sqrt(z2);
                 Roots[3] = y2 - Shift;
                 Roots[4] = -y2 - Shift;
+                ShowPair(shown, "x3 = ", Roots[3], "x4 = ", Roots[4]);
                 out.secondReal = true;
+                return out;
             }
         }
+        shown.Add("C'est tout !");
         return out;
     }
-    const double a = 1, b = -P, c = -4 * S, d = 4 * P * S - PlatformPow(Q, 2);
+    {
+        std::string& m = shown.Add();
+        m += "A = ";
+        AppendNumber(m, P);
+        m += "\nB = ";
+        AppendNumber(m, Q);
+        m += "\nC = ";
+        AppendNumber(m, S);
+        std::string& e = shown.Add();
+        e += "Equation résolvante : u³";
+        e += b2 >= 0 ? " + " : " ";
+        AppendNumber(e, b2);
+        e += "u²";
+        e += b1 >= 0 ? " + " : " ";
+        AppendNumber(e, b1);
+        e += "u";
+        e += b0 >= 0 ? " + " : " ";
+        AppendNumber(e, b0);
+        e += " = 0";
+    }
+    const double a = 1, b = b2, c = b1, d = b0;
     const double t = (-b) / 3 / a;
     double p = c / a - b * b / 3 / a / a;
     double q = b * b * b / a / a / a / 13.5 + d / a - b * c / 3 / a / a;
@@ -215,6 +257,17 @@ inline QuarticRoots Quartic(double A, double B, double C, double D, double E)
     if (std::fabs(q) < 1e-12) q = 0;
     double delta = q * q / 4 + p * p * p / 27;
     if (std::fabs(delta) < 1e-12) delta = 0;
+    {
+        std::string& m = shown.Add();
+        m += "Forme U^3 + pU + q avec u = U - b/3a\nb/3a = ";
+        AppendNumber(m, -t);
+        m += "\np = ";
+        AppendNumber(m, p);
+        m += " ; q = ";
+        AppendNumber(m, q);
+        m += "\ndelta = ";
+        AppendNumber(m, delta);
+    }
     double u;
     if (delta <= 0) {
         double k = 0, r = 0;
@@ -230,7 +283,15 @@ inline QuarticRoots Quartic(double A, double B, double C, double D, double E)
         const double minus = CardanoTerm(-1, delta, q);
         u = CardanoTerm(1, delta, q) + minus + t;
     }
-    const double dd = u - P, z = Q / 2 / dd, m = std::sqrt(dd);
+    const double dd = u - P, z = Q / 2 / dd;
+    {
+        std::string& zm = shown.Add();
+        zm += "z = ";
+        AppendNumber(zm, z);
+        zm += " , u - A = ";
+        AppendNumber(zm, dd);
+    }
+    const double m = std::sqrt(dd);
     const double disc1 = dd - (m * z + u / 2) * 4;
     if (disc1 >= 0) {
         Roots[1] = (m + std::sqrt(disc1)) / 2 - Shift;
@@ -242,6 +303,19 @@ inline QuarticRoots Quartic(double A, double B, double C, double D, double E)
         Roots[3] = (-m + std::sqrt(disc2)) / 2 - Shift;
         Roots[4] = (-m - std::sqrt(disc2)) / 2 - Shift;
         out.secondReal = true;
+    }
+    if (out.firstReal && out.secondReal) {
+        shown.Add("Quatre solutions");
+        ShowPair(shown, "x1 = ", Roots[1], "x2 = ", Roots[2]);
+        ShowPair(shown, "x3 = ", Roots[3], "x4 = ", Roots[4]);
+    } else if (out.firstReal) {
+        shown.Add("Deux solutions");
+        ShowPair(shown, "x1 = ", Roots[1], "x2 = ", Roots[2]);
+    } else if (out.secondReal) {
+        shown.Add("Deux solutions");
+        ShowPair(shown, "x1 = ", Roots[3], "x2 = ", Roots[4]);
+    } else {
+        shown.Add("Pas de solutions");
     }
     return out;
 }

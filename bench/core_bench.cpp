@@ -148,9 +148,11 @@ void BM_SolveQuartic(benchmark::State& state)
 }
 void BM_Bare_SolveQuartic(benchmark::State& state)
 {
+    bare::Messages shown;
     for (auto _ : state) {
         const Coefficients k = DefaultQuartic(Opaque(Inputs()));
-        benchmark::DoNotOptimize(bare::Quartic(k.A, k.B, k.C, k.D, k.E));
+        benchmark::DoNotOptimize(bare::Quartic(k.A, k.B, k.C, k.D, k.E, shown));
+        shown.shown.clear();
     }
 }
 
@@ -171,40 +173,96 @@ void BM_Resolution(benchmark::State& s) { RunCommand(s, calculator::Button::Reso
 void BM_Command3(benchmark::State& s) { RunCommand(s, calculator::Button::Command3, "4.876"); }
 void BM_Command4(benchmark::State& s) { RunCommand(s, calculator::Button::Command4, "0"); }
 
+// The bare commands read and write the same field texts as the commands, as bare_text.h does.
+using calculator::FieldId;
+
 void BM_Bare_Command1(benchmark::State& state)
 {
+    bare::Texts t;
     for (auto _ : state) {
-        const Inputs in = Opaque(Inputs());
-        const bare::V3 V{float(in.Vx), 0, float(in.Vz)};
-        benchmark::DoNotOptimize(bare::SilhouettePoint(V, in.R, in.r, in.degrees));
-        benchmark::DoNotOptimize(bare::SilhouettePointXZ(V, in.R, in.r, in.degrees));
+        t[FieldId::PInter_2] = Opaque("0");
+        const bare::V3 V{float(t.Read(FieldId::P1_1)), float(t.Read(FieldId::P1_2)),
+                         float(t.Read(FieldId::P1_3))};
+        bare::V3 p = bare::SilhouettePoint(V, t.Read(FieldId::TextGrandRayon),
+                                           t.Read(FieldId::TextRayon), t.Read(FieldId::TextAngle));
+        t[FieldId::PInter_1] = bare::FixedThree(p.X);
+        t[FieldId::PInter_2] = bare::FixedThree(p.Y);
+        t[FieldId::PInter_3] = bare::FixedThree(p.Z);
+        p = bare::SilhouettePointXZ(V, t.Read(FieldId::TextGrandRayon), t.Read(FieldId::TextRayon),
+                                    t.Read(FieldId::TextAngle));
+        t[FieldId::PInter_4] = bare::FixedThree(p.X);
+        t[FieldId::PInter_5] = bare::FixedThree(p.Y);
+        t[FieldId::PInter_6] = bare::FixedThree(p.Z);
+        benchmark::DoNotOptimize(t);
     }
 }
-void BM_Bare_Command2(benchmark::State& state) { BM_Bare_SolveBisection(state); }
-void BM_Bare_Resolution(benchmark::State& state) { BM_Bare_SolveTangent(state); }
-void BM_Bare_Command3(benchmark::State& state) { BM_Bare_SolveNewton2(state); }
+
+// The solver commands: five fields read, the angle in degrees and (with a count) the count
+// written.
+template <class Solve>
+void BareSolverCommand(benchmark::State& state, bool counted, Solve solve)
+{
+    bare::Texts t;
+    for (auto _ : state) {
+        t[FieldId::PInter_2] = Opaque("4.876");
+        const double R = t.Read(FieldId::TextGrandRayon), r = t.Read(FieldId::TextRayon);
+        const double Vx = t.Read(FieldId::P1_1), Vz = t.Read(FieldId::P1_3);
+        const double yT = t.Read(FieldId::PInter_2);
+        std::int16_t budget = 100;
+        const double theta = solve(R, r, Vx, Vz, yT, budget);
+        std::string& angle = t[FieldId::Text_Angle];
+        angle = std::string();
+        angle.reserve(32);
+        bare::AppendNumber(angle, theta * bare::kRadToDeg);
+        if (counted) t[FieldId::PInter_11] = bare::IntegerText(budget);
+        benchmark::DoNotOptimize(t);
+    }
+}
+void BM_Bare_Command2(benchmark::State& state) { BareSolverCommand(state, true, bare::Bisection); }
+void BM_Bare_Resolution(benchmark::State& state) { BareSolverCommand(state, true, bare::Tangent); }
+void BM_Bare_Command3(benchmark::State& state)
+{
+    BareSolverCommand(state, false,
+                      [](double R, double r, double Vx, double Vz, double yT, std::int16_t&) {
+                          return bare::Newton2(R, r, Vx, Vz, yT);
+                      });
+}
+
 void BM_Bare_Command4(benchmark::State& state)
 {
     const auto pow = arith::PlatformPow;
+    bare::Texts t;
+    bare::Messages shown;
+    const auto show = [&](const char* text, double v) {
+        std::string& m = shown.Add();
+        m += text;
+        bare::AppendNumber(m, v);
+    };
     for (auto _ : state) {
-        // The consistency checks the command computes before it solves.
-        const Inputs in = Opaque(Inputs());
+        t[FieldId::PInter_2] = Opaque("0");
+        // The consistency checks the command shows before it solves.
+        Inputs in;
+        in.R = t.Read(FieldId::TextGrandRayon), in.r = t.Read(FieldId::TextRayon);
+        in.Vx = t.Read(FieldId::P1_1), in.Vz = t.Read(FieldId::P1_3);
+        in.degrees = t.Read(FieldId::TextAngle);
         const double th = in.degrees * bare::kDegToRad, s = std::sin(th), c = std::cos(th);
         const double Q = std::sqrt((pow(in.Vz, 2) + pow(in.Vx, 2)) - pow(in.Vx, 2) * pow(s, 2));
         const double y = in.R * s + ((in.r * in.Vz) * s) / Q;
+        show(" calcul A ", y);
         const double Qc = std::sqrt(pow(in.Vz, 2) + pow(in.Vx, 2) * pow(c, 2));
-        benchmark::DoNotOptimize(y - (in.R * s + ((in.r * in.Vz) * s) / Q));
-        benchmark::DoNotOptimize((in.R * s + ((in.r * in.Vz) * s) / Q) -
-                                 (in.R * s + ((in.r * in.Vz) * s) / Qc));
-        benchmark::DoNotOptimize((pow(in.Vz, 2) + pow(in.Vx, 2) * (1 - pow(s, 2))) *
-                                     pow(y - in.R * s, 2) -
-                                 (pow(in.r, 2) * pow(in.Vz, 2)) * pow(s, 2));
+        show(" calcul A D", y - (in.R * s + ((in.r * in.Vz) * s) / Q));
+        show(" calcul diff ",
+             (in.R * s + ((in.r * in.Vz) * s) / Q) - (in.R * s + ((in.r * in.Vz) * s) / Qc));
+        show(" calcul A avant développe ",
+             (pow(in.Vz, 2) + pow(in.Vx, 2) * (1 - pow(s, 2))) * pow(y - in.R * s, 2) -
+                 (pow(in.r, 2) * pow(in.Vz, 2)) * pow(s, 2));
         const Coefficients k = DefaultQuartic(in);
-        benchmark::DoNotOptimize(k.A * pow(s, 4) + k.B * pow(s, 3) + k.C * pow(s, 2) +
-                                 k.D * pow(s, 1) + k.E);
-        benchmark::DoNotOptimize(pow(s, 4) + (k.B / k.A) * pow(s, 3) + (k.C / k.A) * pow(s, 2) +
-                                 (k.D / k.A) * pow(s, 1) + k.E / k.A);
-        benchmark::DoNotOptimize(bare::Quartic(k.A, k.B, k.C, k.D, k.E));
+        show(" calcul 17 ",
+             k.A * pow(s, 4) + k.B * pow(s, 3) + k.C * pow(s, 2) + k.D * pow(s, 1) + k.E);
+        show(" calcul 17 ", pow(s, 4) + (k.B / k.A) * pow(s, 3) + (k.C / k.A) * pow(s, 2) +
+                                (k.D / k.A) * pow(s, 1) + k.E / k.A);
+        benchmark::DoNotOptimize(bare::Quartic(k.A, k.B, k.C, k.D, k.E, shown));
+        shown.shown.clear();
     }
 }
 

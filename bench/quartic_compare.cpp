@@ -107,7 +107,8 @@ Roots Ours(const Quartic& q)
 
 Roots OursArithmeticOnly(const Quartic& q)
 {
-    const bare::QuarticRoots r = bare::Quartic(q.a, q.b, q.c, q.d, q.e);
+    bare::Messages shown;
+    const bare::QuarticRoots r = bare::Quartic(q.a, q.b, q.c, q.d, q.e, shown);
     Roots out;
     if (r.firstReal) Append(out, r.roots[1], r.roots[2]);
     if (r.secondReal) Append(out, r.roots[3], r.roots[4]);

@@ -16,6 +16,9 @@ if(NOT exec STREQUAL "Exec=torus-silhouette")
   message(FATAL_ERROR "unexpected ${exec}")
 endif()
 # The Python package, where the interpreter of the prefix finds it.
+if(PYTHON_DIR AND NOT EXISTS "${PREFIX}/${PYTHON_DIR}/torus_silhouette/__init__.py")
+  message(FATAL_ERROR "not installed: ${PYTHON_DIR}/torus_silhouette")
+endif()
 if(PYTHON)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env "PYTHONPATH=${PREFIX}/${PYTHON_DIR}"
                           "${PYTHON}" -c "import torus_silhouette as t; print(t.__file__)"
