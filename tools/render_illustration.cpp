@@ -1,6 +1,7 @@
 // Renders the window's illustration: the lower end of a toroidal cutter seen obliquely from below,
 // with its construction lines and the two silhouette curves for one feed direction, computed with
-// the calculator's own geometry. Usage: render-illustration OUTPUT.jpg (or .png to look at it)
+// the calculator's own geometry. Usage: render-illustration OUTPUT.png (PNG: Qt decodes it without
+// an image plug-in, which the window would otherwise load at start-up)
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -197,7 +198,7 @@ std::vector<std::vector<QVector3D>> SilhouetteBranch(double sign)
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: render-illustration OUTPUT.jpg\n");
+        std::fprintf(stderr, "usage: render-illustration OUTPUT.png\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");

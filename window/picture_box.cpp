@@ -6,7 +6,7 @@
 static QImage LoadIllustration()
 {
     Q_INIT_RESOURCE(illustration);
-    return QImage(":/illustration.jpg");
+    return QImage(":/illustration.png");
 }
 
 namespace window {
