@@ -109,7 +109,9 @@ Decimal FifteenDigits(double value)
     const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
     Decimal d;
     d.negative = sci.front() == '-';
-    const std::size_t e = sci.find('e');
+    // The exponent's 'e' stands four or five characters from the end (e-05 to e+308).
+    std::size_t e = sci.size() - 4;
+    while (sci[e] != 'e') --e;
     for (std::size_t k = d.negative ? 1 : 0; k < e; ++k)
         if (sci[k] != '.') d.digits[d.count++] = sci[k];
     std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+'), sci.data() + sci.size(), d.exponent);
@@ -120,16 +122,24 @@ Decimal FifteenDigits(double value)
 
 std::string NumberText(double value, std::string_view decimalSeparator)
 {
+    std::string out;
+    AppendNumberText(out, value, decimalSeparator);
+    return out;
+}
+
+void AppendNumberText(std::string& out, double value, std::string_view decimalSeparator)
+{
     if (!std::isfinite(value)) arith::Fail(arith::Failure::Overflow);
-    if (value == 0.0) return "0";
+    if (value == 0.0) {
+        out += '0';
+        return;
+    }
 
     Decimal d = FifteenDigits(value);
     while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
     const std::string_view digits = d.view();
     const int exponent = d.exponent;
 
-    std::string out;
-    out.reserve(32);
     if (d.negative) out += '-';
     if (exponent >= -4 && exponent < 15) {
         if (exponent < 0) {
@@ -160,7 +170,6 @@ std::string NumberText(double value, std::string_view decimalSeparator)
         char e[8];
         out.append(e, std::to_chars(e, e + sizeof e, magnitude).ptr);
     }
-    return out;
 }
 
 std::string IntegerText(std::int16_t value) { return std::to_string(value); }

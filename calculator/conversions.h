@@ -15,6 +15,8 @@ arith::Real ReadNumber(std::string_view text, std::string_view decimalSeparator)
 
 // A double with at most 15 significant digits, in plain or exponent notation.
 std::string NumberText(double value, std::string_view decimalSeparator);
+// The same text appended to `out`: messages are built in one string.
+void AppendNumberText(std::string& out, double value, std::string_view decimalSeparator);
 
 std::string IntegerText(std::int16_t value);
 

@@ -58,7 +58,7 @@ public:
     virtual std::string text(FieldId id) const = 0;
     virtual void setText(FieldId id, std::string text) = 0;
     // Returns once the user has closed the box.
-    virtual void showMessage(const std::string& text) = 0;
+    virtual void showMessage(std::string text) = 0;
     // A command stopped on arithmetic it could not carry out; text is the user-facing sentence.
     virtual void showFailure(const std::string& text) = 0;
 };

@@ -26,21 +26,21 @@ void QuarticCommand(Session& session)
     };
     Real Q = rootTerm();
     const Real y = height(Q);
-    session.ShowMessage(" calcul A " + session.Number(y));
+    (Module3::Message(session) << " calcul A " << y).Show();
 
     Q = rootTerm();
-    session.ShowMessage(" calcul A D" + session.Number(y - height(Q)));
+    (Module3::Message(session) << " calcul A D" << y - height(Q)).Show();
 
     Q = rootTerm();
     const Real c = arith::Cos(theta);
     const Real Qc = Sqrt(Pow(Vz, 2) + Pow(Vx, 2) * Pow(c, 2));
     const Real bySine = height(Q);
-    session.ShowMessage(" calcul diff " + session.Number(bySine - height(Qc)));
+    (Module3::Message(session) << " calcul diff " << bySine - height(Qc)).Show();
 
     // The squared equation (Vz^2 + Vx^2 (1 - s^2)) (y - R s)^2 = r^2 Vz^2 s^2, before expansion.
     const Real lhs = (Pow(Vz, 2) + Pow(Vx, 2) * (1 - Pow(s, 2))) * Pow(y - R * s, 2);
     const Real rhs = (Pow(r, 2) * Pow(Vz, 2)) * Pow(s, 2);
-    session.ShowMessage(" calcul A avant développe " + session.Number(lhs - rhs));
+    (Module3::Message(session) << " calcul A avant développe " << lhs - rhs).Show();
 
     Real A = (-Pow(Vx, 2)) * Pow(R, 2);
     Real B = ((2 * y) * R) * Pow(Vx, 2);
@@ -51,7 +51,7 @@ void QuarticCommand(Session& session)
     Real E = Pow(y, 2) * (Pow(Vz, 2) + Pow(Vx, 2));
 
     const Real residual = A * Pow(s, 4) + B * Pow(s, 3) + C * Pow(s, 2) + D * Pow(s, 1) + E;
-    session.ShowMessage(" calcul 17 " + session.Number(residual));
+    (Module3::Message(session) << " calcul 17 " << residual).Show();
     if (A == 0) {
         session.ShowMessage("a ne peut être nul !");
         return;
@@ -60,7 +60,7 @@ void QuarticCommand(Session& session)
     const Real cA = C / A;
     const Real dA = D / A;
     const Real normalised = Pow(s, 4) + b * Pow(s, 3) + cA * Pow(s, 2) + dA * Pow(s, 1) + E / A;
-    session.ShowMessage(" calcul 17 " + session.Number(normalised));
+    (Module3::Message(session) << " calcul 17 " << normalised).Show();
 
     Module3::SolveQuartic(A, B, C, D, E, session.Roots, session);
 }

@@ -25,9 +25,9 @@ public:
 
     std::string text(FieldId id) const override { return texts_[Index(id)]; }
     void setText(FieldId id, std::string text) override { texts_[Index(id)] = std::move(text); }
-    void showMessage(const std::string& text) override
+    void showMessage(std::string text) override
     {
-        events.push_back({Event::Kind::Message, text});
+        events.push_back({Event::Kind::Message, std::move(text)});
     }
     void showFailure(const std::string& text) override
     {

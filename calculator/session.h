@@ -19,10 +19,10 @@ public:
 
     arith::Real Read(FieldId id) const { return ReadNumber(fields_.text(id), separator_); }
     void Write(FieldId id, std::string text) { fields_.setText(id, std::move(text)); }
-    void ShowMessage(const std::string& text) override { fields_.showMessage(text); }
-    std::string Number(arith::Real value) const override
+    void ShowMessage(std::string text) override { fields_.showMessage(std::move(text)); }
+    void AppendNumber(std::string& out, arith::Real value) const override
     {
-        return NumberText(value.value(), separator_);
+        AppendNumberText(out, value.value(), separator_);
     }
     const std::string& decimalSeparator() const { return separator_; }
     Fields& fields() { return fields_; }

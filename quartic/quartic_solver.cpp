@@ -18,7 +18,6 @@ const char* Separator(Real coefficient) { return coefficient >= 0 ? " + " : " ";
 Real SolveQuartic(Real& A, Real& B, Real& C, Real& D, Real& E, RootTable& Roots,
                   MessageSink& messages)
 {
-    const auto text = [&](Real v) { return messages.Number(v); };
     Roots[0] = Roots[1] = Roots[2] = Roots[3] = 0;
 
     // Depressed quartic y^4 + P y^2 + Q y + S with x = y - Shift.
@@ -42,9 +41,10 @@ Real SolveQuartic(Real& A, Real& B, Real& C, Real& D, Real& E, RootTable& Roots,
         return 0;
     }
 
-    messages.ShowMessage("A = " + text(P) + "\n" + "B = " + text(Q) + "\n" + "C = " + text(S));
-    messages.ShowMessage(std::string("Equation résolvante : u³") + sep2 + text(b2) + "u²" + sep1 +
-                         text(b1) + "u" + sep0 + text(b0) + " = 0");
+    (Message(messages) << "A = " << P << "\nB = " << Q << "\nC = " << S).Show();
+    (Message(messages) << "Equation résolvante : u³" << sep2 << b2 << "u²" << sep1 << b1 << "u"
+                       << sep0 << b0 << " = 0")
+        .Show();
 
     A = 1;
     B = b2;
@@ -61,8 +61,9 @@ Real SolveQuartic(Real& A, Real& B, Real& C, Real& D, Real& E, RootTable& Roots,
     Real delta = q * q / 4 + p * p * p / 27;
     if (Abs(delta) < 1e-12) delta = 0;
 
-    messages.ShowMessage("Forme U^3 + pU + q avec u = U - b/3a\nb/3a = " + text(-t) +
-                         "\np = " + text(p) + " ; q = " + text(q) + "\ndelta = " + text(delta));
+    (Message(messages) << "Forme U^3 + pU + q avec u = U - b/3a\nb/3a = " << -t << "\np = " << p
+                       << " ; q = " << q << "\ndelta = " << delta)
+        .Show();
 
     Real u;
     if (delta <= 0) {

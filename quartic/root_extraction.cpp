@@ -10,8 +10,7 @@ namespace {
 void ShowPair(const RootTable& Roots, MessageSink& messages, std::size_t i, std::size_t j,
               const char* first, const char* second)
 {
-    messages.ShowMessage(first + messages.Number(Roots[i]) + "\n" + second +
-                         messages.Number(Roots[j]));
+    (Message(messages) << first << Roots[i] << "\n" << second << Roots[j]).Show();
 }
 
 }  // namespace
@@ -20,7 +19,7 @@ void SolveQuadraticPair(Real P, Real u, Real Q, Real Shift, RootTable& Roots, Me
 {
     const Real d = u - P;
     const Real z = Q / 2 / d;
-    messages.ShowMessage("z = " + messages.Number(z) + " , " + "u - A = " + messages.Number(d));
+    (Message(messages) << "z = " << z << " , u - A = " << d).Show();
 
     // The depressed quartic is (y^2 - m y + u/2 + m z)(y^2 + m y + u/2 - m z).
     const Real m = Sqrt(d);

@@ -35,7 +35,7 @@ void QtFields::setText(FieldId id, std::string text)
     }
 }
 
-void QtFields::showMessage(const std::string& text) { ShowBox(window_, QMessageBox::NoIcon, text); }
+void QtFields::showMessage(std::string text) { ShowBox(window_, QMessageBox::NoIcon, text); }
 
 void QtFields::showFailure(const std::string& text)
 {

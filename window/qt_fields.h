@@ -21,7 +21,7 @@ public:
 
     std::string text(FieldId id) const override;
     void setText(FieldId id, std::string text) override;
-    void showMessage(const std::string& text) override;
+    void showMessage(std::string text) override;
     void showFailure(const std::string& text) override;
 
 private:
