@@ -18,6 +18,26 @@ constexpr std::int64_t kExponentLimit = 1'000'000'000;
 
 arith::Real ReadNumber(std::string_view text, std::string_view decimalSeparator)
 {
+    // Most texts are a plain decimal: a sign, digits and at most one point, short enough that
+    // no range can be exceeded. from_chars reads those as the general path below would.
+    if (!text.empty() && text.size() <= 17) {
+        bool plain = true, digit = false, point = false;
+        for (std::size_t i = 0; i < text.size() && plain; ++i) {
+            const char c = text[i];
+            if (IsDigit(c))
+                digit = true;
+            else if (c == '.' && !point)
+                point = true;
+            else
+                plain = c == '-' && i == 0;
+        }
+        if (plain && digit) {
+            double value = 0.0;
+            std::from_chars(text.data(), text.data() + text.size(), value);
+            return value;
+        }
+    }
+
     // The text without blanks, tabs and line feeds; short texts stay on the stack.
     char small[128];
     std::string large;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 
 #include "calculator/conversions.h"
 #include "calculator/failure_text.h"
@@ -47,6 +49,25 @@ TEST(ReadNumber, TakesTheLeadingNumber)
     };
     for (const Row& row : rows)
         EXPECT_EQ(ReadNumber(row.text, ".").value(), row.value) << '"' << row.text << '"';
+}
+
+// A plain decimal is read by a short path; with a blank in front, the same text goes the general
+// way. Both must give the same double, bit for bit.
+TEST(ReadNumber, PlainDecimalsReadAsTheGeneralPathReadsThem)
+{
+    std::mt19937 rng(3);
+    const char alphabet[] = "0123456789.-";
+    for (int n = 0; n < 50000; ++n) {
+        std::string text;
+        for (int k = 0, length = 1 + int(rng() % 17); k < length; ++k)
+            text += alphabet[rng() % (n % 3 == 0 ? 12 : 11)];
+        for (const char* sep : {".", ","}) {
+            const double fast = calculator::ReadNumber(text, sep).value();
+            const double general = calculator::ReadNumber(" " + text, sep).value();
+            ASSERT_EQ(std::signbit(fast), std::signbit(general)) << text;
+            ASSERT_EQ(fast, general) << text;
+        }
+    }
 }
 
 TEST(ReadNumber, BeyondTheDoubleRangeIsAFailure)
