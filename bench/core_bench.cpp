@@ -245,18 +245,27 @@ void BM_Bare_Command4(benchmark::State& state)
         in.R = t.Read(FieldId::TextGrandRayon), in.r = t.Read(FieldId::TextRayon);
         in.Vx = t.Read(FieldId::P1_1), in.Vz = t.Read(FieldId::P1_3);
         in.degrees = t.Read(FieldId::TextAngle);
-        const double th = in.degrees * bare::kDegToRad, s = std::sin(th), c = std::cos(th);
-        const double Q = std::sqrt((pow(in.Vz, 2) + pow(in.Vx, 2)) - pow(in.Vx, 2) * pow(s, 2));
-        const double y = in.R * s + ((in.r * in.Vz) * s) / Q;
+        const double th = in.degrees * bare::kDegToRad, s = std::sin(th);
+        // The root term through sin theta, computed afresh each time as the command does.
+        const auto rootTerm = [&] {
+            return std::sqrt((pow(in.Vz, 2) + pow(in.Vx, 2)) - pow(in.Vx, 2) * pow(s, 2));
+        };
+        const auto height = [&](double root) { return in.R * s + ((in.r * in.Vz) * s) / root; };
+        const double y = height(rootTerm());
         show(" calcul A ", y);
+        show(" calcul A D", y - height(rootTerm()));
+        const double bySine = height(rootTerm()), c = std::cos(th);
         const double Qc = std::sqrt(pow(in.Vz, 2) + pow(in.Vx, 2) * pow(c, 2));
-        show(" calcul A D", y - (in.R * s + ((in.r * in.Vz) * s) / Q));
-        show(" calcul diff ",
-             (in.R * s + ((in.r * in.Vz) * s) / Q) - (in.R * s + ((in.r * in.Vz) * s) / Qc));
+        show(" calcul diff ", bySine - height(Qc));
         show(" calcul A avant développe ",
              (pow(in.Vz, 2) + pow(in.Vx, 2) * (1 - pow(s, 2))) * pow(y - in.R * s, 2) -
                  (pow(in.r, 2) * pow(in.Vz, 2)) * pow(s, 2));
-        const Coefficients k = DefaultQuartic(in);
+        // The quartic's coefficients, as the command forms them from y.
+        const double VV = pow(in.Vz, 2) + pow(in.Vx, 2);
+        const Coefficients k{
+            (-pow(in.Vx, 2)) * pow(in.R, 2), ((2 * y) * in.R) * pow(in.Vx, 2),
+            ((-pow(y, 2)) * pow(in.Vx, 2) + pow(in.R, 2) * VV) - pow(in.r, 2) * pow(in.Vz, 2),
+            ((-2 * y) * in.R) * VV, pow(y, 2) * VV};
         show(" calcul 17 ",
              k.A * pow(s, 4) + k.B * pow(s, 3) + k.C * pow(s, 2) + k.D * pow(s, 1) + k.E);
         show(" calcul 17 ", pow(s, 4) + (k.B / k.A) * pow(s, 3) + (k.C / k.A) * pow(s, 2) +
