@@ -2,6 +2,7 @@
 
 #include <dxflib/dl_dxf.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -23,7 +24,86 @@ nlohmann::ordered_json Point(const Vector3& p) { return {p.X, p.Y, p.Z}; }
 
 std::string Dumped(const nlohmann::ordered_json& value) { return value.dump(); }
 
+// Lines are gathered in a buffer of this size and written to the stream a block at a time.
+constexpr std::size_t kDxfBuffer = std::size_t{64} << 10;
+
 }  // namespace
+
+StreamDxfWriter::StreamDxfWriter(std::ostream& out, DL_Codes::version version)
+    : DL_WriterA("", version), out_(out)  // "": the base opens no file
+{
+    buffer_.reserve(kDxfBuffer + 512);
+}
+
+StreamDxfWriter::~StreamDxfWriter() { flush(); }
+
+bool StreamDxfWriter::flush() const
+{
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+    return bool(out_);
+}
+
+void StreamDxfWriter::line(const char* text, std::size_t size) const
+{
+    buffer_.append(text, size);
+    buffer_ += '\n';
+    if (buffer_.size() >= kDxfBuffer) flush();
+}
+
+void StreamDxfWriter::code(int gc) const
+{
+    char text[16] = {' ', ' '};
+    char* const digits = text + (gc < 10 ? 2 : (gc < 100 ? 1 : 0));
+    const char* end = std::to_chars(digits, text + sizeof text, gc).ptr;
+    line(text, static_cast<std::size_t>(end - text));
+}
+
+void StreamDxfWriter::dxfReal(int gc, double value) const
+{
+    // Sixteen decimals, then the zeros at the end cut away down to one after the point: what
+    // the library writes, exactly rounded as its printf does.
+    char text[400];
+    const char* end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 16).ptr;
+    const char* last = end;
+    if (const char* dot = static_cast<const char*>(std::memchr(text, '.', end - text))) {
+        last = dot + 2;
+        for (const char* c = dot + 1; c < end; ++c)
+            if (*c != '0') last = c + 1;
+    }
+    code(gc);
+    line(text, static_cast<std::size_t>(std::min(last, end) - text));
+}
+
+void StreamDxfWriter::dxfInt(int gc, int value) const
+{
+    char text[16];
+    code(gc);
+    line(text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text));
+}
+
+void StreamDxfWriter::dxfHex(int gc, int value) const
+{
+    char text[16];
+    char* end = std::to_chars(text, text + sizeof text, static_cast<unsigned>(value), 16).ptr;
+    for (char* c = text; c < end; ++c)
+        if (*c >= 'a') *c = static_cast<char>(*c - 'a' + 'A');
+    code(gc);
+    line(text, static_cast<std::size_t>(end - text));
+}
+
+void StreamDxfWriter::dxfString(int gc, const char* value) const
+{
+    code(gc);
+    line(value, std::strlen(value));
+}
+
+void StreamDxfWriter::dxfString(int gc, const std::string& value) const
+{
+    code(gc);
+    line(value.data(), value.size());
+}
 
 geometry::CurveCounts WriteCurveCsv(const geometry::CurveRequest& request, std::ostream& out,
                                     const Progress& progress)
@@ -142,7 +222,7 @@ geometry::CurveCounts WriteCurveDxf(const geometry::CurveRequest& request, std::
                 dw.dxfReal(20, p.Y);
                 dw.dxfReal(30, p.Z);
                 dw.dxfInt(70, 32);
-                return bool(out);
+                return bool(out);  // a failed write shows here within one buffer
             },
             passProgress);
         dxf.writePolylineEnd(dw);
@@ -152,6 +232,7 @@ geometry::CurveCounts WriteCurveDxf(const geometry::CurveRequest& request, std::
     dxf.writeObjects(dw);
     dxf.writeObjectsEnd(dw);
     dw.dxfEOF();
+    dw.flush();
     return counts;
 }
 

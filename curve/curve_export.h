@@ -2,10 +2,7 @@
 
 #include <dxflib/dl_writer_ascii.h>
 
-#include <algorithm>
-#include <charconv>
 #include <cstddef>
-#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -32,67 +29,26 @@ geometry::CurveCounts WriteCurveDxf(const geometry::CurveRequest& request, std::
 // after every number, one system call each.
 class StreamDxfWriter : public DL_WriterA {
 public:
-    StreamDxfWriter(std::ostream& out, DL_Codes::version version)
-        : DL_WriterA("", version), out_(out)  // "": the base opens no file
-    {
-    }
-    void dxfReal(int gc, double value) const override
-    {
-        // Sixteen decimals, then the zeros at the end cut away down to one after the point:
-        // what the library writes, exactly rounded as its printf does.
-        char text[400];
-        const auto end =
-            std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 16).ptr;
-        *end = '\0';
-        char* dot = std::strchr(text, '.');
-        char* last = end;
-        if (dot) {
-            last = dot + 2;
-            for (char* c = dot + 1; c < end; ++c)
-                if (*c != '0') last = c + 1;
-        }
-        code(gc);
-        out_.write(text, std::min(last, end) - text);
-        out_.put('\n');
-    }
-    void dxfInt(int gc, int value) const override
-    {
-        code(gc);
-        char text[16];
-        out_.write(text, std::to_chars(text, text + sizeof text, value).ptr - text);
-        out_.put('\n');
-    }
-    void dxfHex(int gc, int value) const override
-    {
-        char text[16];
-        const auto end = std::to_chars(text, text + sizeof text, static_cast<unsigned>(value), 16);
-        for (char* c = text; c < end.ptr; ++c)
-            if (*c >= 'a') *c = static_cast<char>(*c - 'a' + 'A');
-        code(gc);
-        out_.write(text, end.ptr - text);
-        out_.put('\n');
-    }
-    void dxfString(int gc, const char* value) const override
-    {
-        code(gc);
-        out_ << value << '\n';
-    }
-    void dxfString(int gc, const std::string& value) const override
-    {
-        code(gc);
-        out_ << value << '\n';
-    }
+    StreamDxfWriter(std::ostream& out, DL_Codes::version version);
+    ~StreamDxfWriter() override;  // writes what is still buffered
+    StreamDxfWriter(const StreamDxfWriter&) = delete;
+    StreamDxfWriter& operator=(const StreamDxfWriter&) = delete;
+
+    void dxfReal(int gc, double value) const override;
+    void dxfInt(int gc, int value) const override;
+    void dxfHex(int gc, int value) const override;
+    void dxfString(int gc, const char* value) const override;
+    void dxfString(int gc, const std::string& value) const override;
+
+    // Writes the buffer to the stream; false once the stream has failed.
+    bool flush() const;
 
 private:
-    // The group code right-aligned in three columns, on its own line.
-    void code(int gc) const
-    {
-        char text[16];
-        out_ << (gc < 10 ? "  " : (gc < 100 ? " " : ""));
-        out_.write(text, std::to_chars(text, text + sizeof text, gc).ptr - text);
-        out_.put('\n');
-    }
+    void code(int gc) const;  // the group code right-aligned in three columns, on its own line
+    void line(const char* text, std::size_t size) const;
+
     std::ostream& out_;
+    mutable std::string buffer_;  // the library's writer is const throughout
 };
 
 }  // namespace curve
