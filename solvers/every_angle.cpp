@@ -30,9 +30,53 @@ Cutter Normalised(const Cutter& c)
     return n;
 }
 
+// A few values held in place: a query takes microseconds, and the heap would be a good part
+// of them. The counts are bounded by the polynomials' degrees.
+template <class T, std::size_t N>
+class Bounded {
+public:
+    void push_back(const T& v) { items_[count_++] = v; }
+    void pop_back() { --count_; }
+    void resize(std::size_t n) { count_ = n; }
+    T* begin() { return items_.data(); }
+    T* end() { return items_.data() + count_; }
+    const T* begin() const { return items_.data(); }
+    const T* end() const { return items_.data() + count_; }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    T& operator[](std::size_t i) { return items_[i]; }
+    T& front() { return items_[0]; }
+    T& back() { return items_[count_ - 1]; }
+
+private:
+    std::array<T, N> items_{};
+    std::size_t count_ = 0;
+};
+
 struct Value {
     double f, df;  // Y(theta) - height and its derivative
 };
+
+struct Curved : Value {
+    double d2f;  // and its second derivative
+};
+
+// With W = Vx cos + Vy sin, N = Vz^2 + W^2 and u = Vz / sqrt(N): Y = sin (R + r u).
+Curved EvaluateCurved(const Cutter& k, double y, double theta)
+{
+    const double s = std::sin(theta), c = std::cos(theta);
+    const double W = k.Vx * c + k.Vy * s;
+    const double N = k.Vz * k.Vz + W * W;
+    const double root = std::sqrt(N);
+    const double u = k.Vz / root;
+    const double dW = -k.Vx * s + k.Vy * c;  // W'' = -W
+    const double du = -k.Vz * W * dW / (N * root);
+    const double d2u =
+        -k.Vz * ((dW * dW - W * W) / (N * root) - 3 * W * W * dW * dW / (N * N * root));
+    const double radius = k.R + k.r * u;
+    return {{s * radius - y, c * radius + s * k.r * du},
+            -s * radius + 2 * c * k.r * du + s * k.r * d2u};
+}
 
 Value Evaluate(const Cutter& k, double y, double theta)
 {
@@ -80,10 +124,11 @@ struct Found {
     double theta;
     double f;
 };
+using FoundList = Bounded<Found, 64>;
 
 // Sorted, one entry per root: angles closer than their own error bound are one root. Marks the
 // tangent ones, where Y' vanishes within what rounding lets one tell.
-EveryAngleResult Finish(std::vector<Found> found, const Cutter& k, double y, double M)
+EveryAngleResult Finish(FoundList found, const Cutter& k, double y, double M)
 {
     EveryAngleResult result;
     // Each root polished on Y itself: a root found in sin theta or tan(theta / 2) is only as good
@@ -108,20 +153,17 @@ EveryAngleResult Finish(std::vector<Found> found, const Cutter& k, double y, dou
         Found at;
         double slope, curvature, reach;
     };
-    std::vector<Root> roots;
-    roots.reserve(found.size());
+    Bounded<Root, 64> roots;
     for (const Found& f : found) {
-        const double h = 1e-5;
-        const double d1 = Evaluate(k, y, f.theta).df;
-        const double d2 =
-            (Evaluate(k, y, f.theta + h).df - Evaluate(k, y, f.theta - h).df) / (2 * h);
+        const Curved at = EvaluateCurved(k, y, f.theta);
+        const double d1 = at.df, d2 = at.d2f;
         double r = std::numeric_limits<double>::infinity();
         if (d1 != 0) r = 8 * kEps * M / std::fabs(d1);
         if (d2 != 0) r = std::min(r, 2 * std::sqrt(16 * kEps * M / std::fabs(d2)));
         const double reach = 8 * kEps * std::max(f.theta, 1.0) + (std::isfinite(r) ? r : 0.0);
         roots.push_back({f, d1, d2, reach});
     }
-    std::vector<Root> kept;
+    Bounded<Root, 64> kept;
     for (const Root& f : roots) {
         if (!kept.empty() &&
             f.at.theta - kept.back().at.theta <= std::max(f.reach, kept.back().reach)) {
@@ -153,7 +195,7 @@ EveryAngleResult Finish(std::vector<Found> found, const Cutter& k, double y, dou
 // angles where Vx cos theta + Vy sin theta = 0 are outside the domain.
 EveryAngleResult SineRoots(double A, const Cutter& k, double y, double M, bool excludeEdge)
 {
-    std::vector<Found> found;
+    FoundList found;
     if (A != 0) {
         const double q = y / A;
         if (std::fabs(q) <= 1) {
@@ -164,10 +206,13 @@ EveryAngleResult SineRoots(double A, const Cutter& k, double y, double M, bool e
     }
     if (excludeEdge) {
         const double size = std::fabs(k.Vx) + std::fabs(k.Vy);
-        std::erase_if(found, [&](const Found& f) {
-            return std::fabs(k.Vx * std::cos(f.theta) + k.Vy * std::sin(f.theta)) <=
-                   16 * kEps * size;
-        });
+        found.resize(static_cast<std::size_t>(
+            std::remove_if(found.begin(), found.end(),
+                           [&](const Found& f) {
+                               return std::fabs(k.Vx * std::cos(f.theta) +
+                                                k.Vy * std::sin(f.theta)) <= 16 * kEps * size;
+                           }) -
+            found.begin()));
     }
     // Y is A sin theta in both cases; as such it has no quotient that is 0/0 at the domain's edge.
     const Cutter plain{A, 0, 0, 0, 1};
@@ -186,7 +231,8 @@ EveryAngleResult SineSquaredRoots(const Cutter& k, double y, double M)
         const double root = std::sqrt(Q);
         return Value{s * (k.R + k.r * k.Vz / root) - y, k.R + k.r * k.Vz * VV / (Q * root)};
     };
-    std::vector<double> at{-1.0};
+    Bounded<double, 4> at;
+    at.push_back(-1.0);
     if (k.R != 0) {
         const double K = -k.r * k.Vz * VV / k.R;
         if (K > 0) {
@@ -204,9 +250,9 @@ EveryAngleResult SineSquaredRoots(const Cutter& k, double y, double M)
     at.push_back(1.0);
 
     const double noise = 2 * kEps * M;
-    std::vector<double> sines;
-    std::vector<int> sign(at.size());
-    std::vector<double> value(at.size());
+    Bounded<double, 8> sines;
+    std::array<int, 4> sign{};
+    std::array<double, 4> value{};
     for (std::size_t i = 0; i < at.size(); ++i) {
         value[i] = G(at[i]).f;
         sign[i] = std::fabs(value[i]) <= noise ? 0 : Sign(value[i]);
@@ -218,7 +264,7 @@ EveryAngleResult SineSquaredRoots(const Cutter& k, double y, double M)
         const double start = lo - value[i - 1] * (hi - lo) / (value[i] - value[i - 1]);
         sines.push_back(SolveBracketed(G, lo, hi, sign[i - 1], start, noise));
     }
-    std::vector<Found> found;
+    FoundList found;
     for (double s : sines) {
         const double first = std::asin(std::clamp(s, -1.0, 1.0));
         const double residual = G(s).f;
@@ -262,7 +308,8 @@ EveryAngleResult GeneralRoots(const Cutter& k, double y, double M)
     std::array<double, 9> highestFirst{};
     std::reverse_copy(P.begin(), P.end(), highestFirst.begin());
 
-    std::vector<double> samples{kPi};
+    Bounded<double, 24> samples;
+    samples.push_back(kPi);
     try {
         const auto rc = polynomial::RealRootsWithCriticalPoints(highestFirst);
         for (double t : rc.roots) samples.push_back(Wrap(2 * std::atan(t)));
@@ -274,7 +321,8 @@ EveryAngleResult GeneralRoots(const Cutter& k, double y, double M)
         samples.push_back(3 * kPi / 2);
     }
     std::sort(samples.begin(), samples.end());
-    samples.erase(std::unique(samples.begin(), samples.end()), samples.end());
+    samples.resize(
+        static_cast<std::size_t>(std::unique(samples.begin(), samples.end()) - samples.begin()));
 
     const double noise = 2 * kEps * M;
     const auto g = [&](double theta) { return Evaluate(k, y, theta); };
@@ -290,9 +338,9 @@ EveryAngleResult GeneralRoots(const Cutter& k, double y, double M)
         }
     }
     const std::size_t n = samples.size();
-    std::vector<double> value(n);
-    std::vector<int> sign(n);
-    std::vector<Found> found;
+    std::array<double, 24> value{};
+    std::array<int, 24> sign{};
+    FoundList found;
     for (std::size_t i = 0; i < n; ++i) {
         value[i] = g(samples[i]).f;
         sign[i] = std::fabs(value[i]) <= noise ? 0 : Sign(value[i]);
