@@ -49,7 +49,7 @@ public:
     T& back() { return items_[count_ - 1]; }
 
 private:
-    std::array<T, N> items_{};
+    std::array<T, N> items_;  // left uninitialised: only the first count_ are ever read
     std::size_t count_ = 0;
 };
 
@@ -123,27 +123,33 @@ double SolveBracketed(const G& g, double lo, double hi, int sLo, double x, doubl
 struct Found {
     double theta;
     double f;
+    Curved at{};  // slope and curvature at theta, once Finish has polished it
 };
 using FoundList = Bounded<Found, 64>;
 
 // Sorted, one entry per root: angles closer than their own error bound are one root. Marks the
 // tangent ones, where Y' vanishes within what rounding lets one tell.
-EveryAngleResult Finish(FoundList found, const Cutter& k, double y, double M)
+EveryAngleResult Finish(FoundList& found, const Cutter& k, double y, double M)
 {
     EveryAngleResult result;
     // Each root polished on Y itself: a root found in sin theta or tan(theta / 2) is only as good
     // as that variable's own rounding, which near 90 degrees is far from theta's.
     const double noise = 2 * kEps * M;
     for (Found& f : found) {
+        double evaluated = std::numeric_limits<double>::quiet_NaN();
         for (int it = 0; it < 4; ++it) {
-            const Value v = Evaluate(k, y, f.theta);
-            f.f = v.f;
-            if (std::fabs(v.f) <= noise || v.df == 0) break;
-            const double step = v.f / v.df;
+            f.at = EvaluateCurved(k, y, f.theta);
+            evaluated = f.theta;
+            f.f = f.at.f;
+            if (std::fabs(f.at.f) <= noise || f.at.df == 0) break;
+            const double step = f.at.f / f.at.df;
             if (std::fabs(step) > 1e-6) break;
             f.theta -= step;
         }
         f.theta = Wrap(f.theta);
+        // The slope and curvature where the root now stands: most often where it was last
+        // evaluated.
+        if (f.theta != evaluated) f.at = EvaluateCurved(k, y, f.theta);
     }
     std::sort(found.begin(), found.end(),
               [](const Found& a, const Found& b) { return a.theta < b.theta; });
@@ -155,8 +161,7 @@ EveryAngleResult Finish(FoundList found, const Cutter& k, double y, double M)
     };
     Bounded<Root, 64> roots;
     for (const Found& f : found) {
-        const Curved at = EvaluateCurved(k, y, f.theta);
-        const double d1 = at.df, d2 = at.d2f;
+        const double d1 = f.at.df, d2 = f.at.d2f;
         double r = std::numeric_limits<double>::infinity();
         if (d1 != 0) r = 8 * kEps * M / std::fabs(d1);
         if (d2 != 0) r = std::min(r, 2 * std::sqrt(16 * kEps * M / std::fabs(d2)));
