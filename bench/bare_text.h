@@ -46,10 +46,7 @@ inline void AppendNumber(std::string& out, double v)
 inline std::string FixedThree(double v)
 {
     char buf[64];
-    std::string out;
-    out.reserve(24);
-    out.append(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3).ptr);
-    return out;
+    return {buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3).ptr};
 }
 
 inline std::string IntegerText(int v)

@@ -101,7 +101,7 @@ namespace {
 // Lines read, and their results once run.
 struct Chunk {
     std::vector<Line> lines;
-    std::vector<std::string> results;
+    std::string results;  // one line each, in one buffer: freed once, on the thread that wrote it
     bool done = false;
     std::exception_ptr failure;
 };
@@ -125,27 +125,23 @@ bool ReadChunk(std::istream& in, std::vector<char>& buffer, std::size_t& number,
 
 void RunChunk(Chunk& chunk, const std::string& separator)
 {
-    chunk.results.resize(chunk.lines.size());
-    for (std::size_t i = 0; i < chunk.lines.size(); ++i) {
-        const Line& l = chunk.lines[i];
+    for (const Line& l : chunk.lines) {
         if (l.tooLong) {
-            chunk.results[i] = ErrorLine(l.number, "longer than 1 MiB");
-            continue;
+            chunk.results += ErrorLine(l.number, "longer than 1 MiB");
+        } else {
+            try {
+                chunk.results += RunScenario(ParseScenario(l.text), separator, -1);
+            } catch (const ScenarioError& e) {
+                chunk.results += ErrorLine(l.number, e.what());
+            }
         }
-        try {
-            chunk.results[i] = RunScenario(ParseScenario(l.text), separator, -1);
-        } catch (const ScenarioError& e) {
-            chunk.results[i] = ErrorLine(l.number, e.what());
-        }
+        chunk.results += '\n';
     }
 }
 
 void WriteChunk(const Chunk& chunk, std::ostream& out)
 {
-    for (const std::string& result : chunk.results) {
-        out.write(result.data(), static_cast<std::streamsize>(result.size()));
-        out.put('\n');
-    }
+    out.write(chunk.results.data(), static_cast<std::streamsize>(chunk.results.size()));
 }
 
 }  // namespace
