@@ -236,6 +236,26 @@ void Isolate(const Poly& q, Distinct& out, Distinct* critical, bool precise)
     for (int i = 0; i < crit.count; ++i) addPoint(std::clamp(crit.x[i], -1.0, 1.0), crit.m[i]);
     addPoint(1, 0);
 
+    // A change of sign proves a root; a critical point where q is zero within rounding is only
+    // as sure as that rounding. Where the doubtful ones would give q more roots than its degree
+    // (a polynomial too ill-conditioned for double arithmetic to tell), those closest to zero
+    // are kept as long as the degree allows, and the others are taken as not reaching zero.
+    int proven = 0;
+    for (int j = 1; j < points; ++j) proven += sign[j - 1] * sign[j] < 0;
+    std::array<int, kMaxDegree + 1> multiple{};  // the multiplicity kept at each point, or 0
+    {
+        std::array<int, kMaxDegree + 1> order{};
+        int doubtful = 0;
+        for (int j = 0; j < points; ++j)
+            if (sign[j] == 0 && mult[j] > 0) order[doubtful++] = j;
+        std::sort(order.begin(), order.begin() + doubtful,
+                  [&](int a, int b) { return std::fabs(value[a]) < std::fabs(value[b]); });
+        int room = q.n - proven;
+        for (int i = 0; i < doubtful && room > 0; ++i) {
+            multiple[order[i]] = std::min(mult[order[i]] + 1, room);
+            room -= multiple[order[i]];
+        }
+    }
     for (int j = 0; j < points; ++j) {
         if (j > 0 && sign[j - 1] * sign[j] < 0) {
             // The outer brackets hold no inflection point, so Newton's method from their outer
@@ -247,7 +267,7 @@ void Isolate(const Poly& q, Distinct& out, Distinct* critical, bool precise)
                                      : lo - value[j - 1] * (hi - lo) / (value[j] - value[j - 1]);
             out.add(SolveBracketed(q, lo, hi, sign[j - 1], start, precise), 1);
         }
-        if (sign[j] == 0 && mult[j] > 0) out.add(at[j], mult[j] + 1);
+        if (multiple[j] > 0) out.add(at[j], multiple[j]);
     }
 }
 

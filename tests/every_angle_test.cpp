@@ -112,6 +112,29 @@ TEST(EveryAngle, FindsEveryCrossingToItsConditionAndNothingElse)
     }
 }
 
+// A feed almost along X with a small Y component: the squared polynomial is so ill-conditioned
+// that rounding could claim more double roots than its degree holds (the fuzzer found inputs
+// that wrote past the root list). The two crossings near 90 degrees are still found, each where
+// Y - y changes sign.
+TEST(EveryAngle, IllConditionedFeedGivesItsCrossingsAndNoMore)
+{
+    // Beyond double resolution of theta, what remains is that nothing breaks.
+    EXPECT_LE(solvers::EveryAngle({4, 4, 5.44e20, 11, 4}, 4).angles.size(), 2u);
+    EXPECT_LE(solvers::EveryAngle({4, 4, 4.4e64, 11, 4}, 4).angles.size(), 2u);
+    for (double Vx : {370152015.0, 13092216944.0, 300000012216945.0}) {
+        const Cutter cutter{4, 4, Vx, 11, 4};
+        const auto result = solvers::EveryAngle(cutter, 4);
+        ASSERT_EQ(result.angles.size(), 2u) << Vx;
+        for (const auto& angle : result.angles) {
+            const double step = 1e-9 + 4 * std::numeric_limits<double>::epsilon() * angle.radians;
+            EXPECT_LT((solvers::SilhouetteY(cutter, angle.radians - step) - 4) *
+                          (solvers::SilhouetteY(cutter, angle.radians + step) - 4),
+                      0)
+                << Vx << " " << angle.degrees;
+        }
+    }
+}
+
 TEST(EveryAngle, WindowDefaultsGiveTheBisectionsAnswerAndItsMirror)
 {
     const auto result = EveryAngle({}, 4.876);
