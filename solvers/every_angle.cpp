@@ -61,33 +61,42 @@ struct Curved : Value {
     double d2f;  // and its second derivative
 };
 
-// With W = Vx cos + Vy sin, N = Vz^2 + W^2 and u = Vz / sqrt(N): Y = sin (R + r u).
+// u = Vz / sqrt(N), N = Vz^2 + W^2, and its derivatives in theta, given W and W' (W'' = -W).
+// Where N would underflow (a tiny Vz beside a feed far from the axis), in ratios that cannot,
+// so that u stays defined wherever |n| is not 0.
+struct Quotient {
+    double u, du, d2u;
+};
+
+Quotient QuotientOf(double Vz, double W, double dW)
+{
+    const double N = Vz * Vz + W * W;
+    if (N >= std::numeric_limits<double>::min()) {
+        const double root = std::sqrt(N);
+        return {Vz / root, -Vz * W * dW / (N * root),
+                -Vz * ((dW * dW - W * W) / (N * root) - 3 * W * W * dW * dW / (N * N * root))};
+    }
+    const double root = std::hypot(Vz, W);
+    const double u = Vz / root, w = W / root, dw = dW / root;
+    return {u, -u * w * dw, -u * ((dw * dw - w * w) - 3 * w * w * dw * dw)};
+}
+
+// Y = sin (R + r u), with W = Vx cos + Vy sin.
 Curved EvaluateCurved(const Cutter& k, double y, double theta)
 {
     const double s = std::sin(theta), c = std::cos(theta);
     const double W = k.Vx * c + k.Vy * s;
-    const double N = k.Vz * k.Vz + W * W;
-    const double root = std::sqrt(N);
-    const double u = k.Vz / root;
-    const double dW = -k.Vx * s + k.Vy * c;  // W'' = -W
-    const double du = -k.Vz * W * dW / (N * root);
-    const double d2u =
-        -k.Vz * ((dW * dW - W * W) / (N * root) - 3 * W * W * dW * dW / (N * N * root));
-    const double radius = k.R + k.r * u;
-    return {{s * radius - y, c * radius + s * k.r * du},
-            -s * radius + 2 * c * k.r * du + s * k.r * d2u};
+    const double dW = -k.Vx * s + k.Vy * c;
+    const Quotient q = QuotientOf(k.Vz, W, dW);
+    const double radius = k.R + k.r * q.u;
+    return {{s * radius - y, c * radius + s * k.r * q.du},
+            -s * radius + 2 * c * k.r * q.du + s * k.r * q.d2u};
 }
 
 Value Evaluate(const Cutter& k, double y, double theta)
 {
-    const double s = std::sin(theta), c = std::cos(theta);
-    const double W = k.Vx * c + k.Vy * s;
-    const double N = k.Vz * k.Vz + W * W;
-    const double root = std::sqrt(N);
-    const double u = k.Vz / root;
-    const double dW = -k.Vx * s + k.Vy * c;
-    const double du = -k.Vz * W * dW / (N * root);
-    return {s * (k.R + k.r * u) - y, c * (k.R + k.r * u) + s * k.r * du};
+    const Curved v = EvaluateCurved(k, y, theta);
+    return {v.f, v.df};
 }
 
 int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
@@ -143,7 +152,7 @@ EveryAngleResult Finish(FoundList& found, const Cutter& k, double y, double M)
             f.f = f.at.f;
             if (std::fabs(f.at.f) <= noise || f.at.df == 0) break;
             const double step = f.at.f / f.at.df;
-            if (std::fabs(step) > 1e-6) break;
+            if (!(std::fabs(step) <= 1e-6)) break;  // also a step that is not a number
             f.theta -= step;
         }
         f.theta = Wrap(f.theta);
@@ -151,6 +160,14 @@ EveryAngleResult Finish(FoundList& found, const Cutter& k, double y, double M)
         // evaluated.
         if (f.theta != evaluated) f.at = EvaluateCurved(k, y, f.theta);
     }
+    // An angle whose Y cannot be formed in doubles is no answer (none is left by the search; this
+    // keeps a NaN from ever reaching the output).
+    found.resize(static_cast<std::size_t>(std::remove_if(found.begin(), found.end(),
+                                                         [](const Found& f) {
+                                                             return !std::isfinite(f.theta) ||
+                                                                    std::isnan(f.at.f);
+                                                         }) -
+                                          found.begin()));
     std::sort(found.begin(), found.end(),
               [](const Found& a, const Found& b) { return a.theta < b.theta; });
     // Slope and curvature once per root; how far the root may lie follows from them: a few
@@ -233,8 +250,14 @@ EveryAngleResult SineSquaredRoots(const Cutter& k, double y, double M)
     const double VV = k.Vz * k.Vz + k.Vx * k.Vx;
     const auto G = [&](double s) {
         const double Q = k.Vz * k.Vz + k.Vx * k.Vx * ((1 - s) * (1 + s));
-        const double root = std::sqrt(Q);
-        return Value{s * (k.R + k.r * k.Vz / root) - y, k.R + k.r * k.Vz * VV / (Q * root)};
+        if (Q >= std::numeric_limits<double>::min()) {
+            const double root = std::sqrt(Q);
+            return Value{s * (k.R + k.r * k.Vz / root) - y, k.R + k.r * k.Vz * VV / (Q * root)};
+        }
+        // Vz^2 underflows beside Vx^2: the quotient by its ratio (see QuotientOf).
+        const double root = std::hypot(k.Vz, k.Vx * std::sqrt((1 - s) * (1 + s)));
+        const double u = k.Vz / root;
+        return Value{s * (k.R + k.r * u) - y, k.R + k.r * u * (VV / root) / root};
     };
     Bounded<double, 4> at;
     at.push_back(-1.0);
@@ -338,7 +361,7 @@ EveryAngleResult GeneralRoots(const Cutter& k, double y, double M)
             const Value v = g(theta);
             if (std::fabs(v.f) <= noise || v.df == 0) break;
             const double step = v.f / v.df;
-            if (std::fabs(step) > 1e-6) break;
+            if (!(std::fabs(step) <= 1e-6)) break;  // also a step that is not a number
             theta -= step;
         }
     }

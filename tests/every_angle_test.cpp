@@ -135,6 +135,21 @@ TEST(EveryAngle, IllConditionedFeedGivesItsCrossingsAndNoMore)
     }
 }
 
+// A Vz so small beside the feed that its square underflows once V is scaled: Y is still formed
+// (no 0/0 at theta = 0, where the fuzzer once saw a NaN angle), and the crossings of 0 are 0
+// and 180 degrees.
+TEST(EveryAngle, TinyVzBesideAHugeFeedStaysANumber)
+{
+    for (const Cutter& cutter :
+         {Cutter{4, 4, 3.45e-9, 8.5e195, 4}, Cutter{4, 4, 1e200, 0, 1e-190}}) {
+        const auto result = solvers::EveryAngle(cutter, 0);
+        ASSERT_EQ(result.angles.size(), 2u) << cutter.Vx;
+        EXPECT_EQ(result.angles[0].degrees, 0);
+        EXPECT_NEAR(result.angles[1].degrees, 180, 1e-9);
+        EXPECT_TRUE(std::isfinite(solvers::SilhouetteY(cutter, 0.5)));
+    }
+}
+
 TEST(EveryAngle, WindowDefaultsGiveTheBisectionsAnswerAndItsMirror)
 {
     const auto result = EveryAngle({}, 4.876);
