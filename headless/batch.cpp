@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -15,6 +16,16 @@
 namespace headless {
 
 unsigned DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+unsigned JobCount(std::string_view text)
+{
+    unsigned jobs = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+    if (ec != std::errc() || end != text.data() + text.size() || jobs < 1 || jobs > 1024)
+        throw ScenarioError("--jobs takes a number of threads from 1 to 1024, not '" +
+                            std::string(text) + "'");
+    return jobs;
+}
 
 void ParallelFor(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work)
 {

@@ -5,6 +5,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "headless/scenario.h"
@@ -16,6 +17,9 @@ inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 
 // Every core of the machine.
 unsigned DefaultJobs();
+
+// A number of jobs as --jobs takes it, from 1 to 1024; ScenarioError otherwise.
+unsigned JobCount(std::string_view text);
 
 // Runs work(i) for every i below count on `jobs` threads, the calling one among them. The first
 // exception a call throws is thrown again here, after every thread has stopped.

@@ -1,6 +1,5 @@
 #include "headless/headless_driver.h"
 
-#include <charconv>
 #include <clocale>
 #include <optional>
 #include <string_view>
@@ -60,15 +59,6 @@ std::optional<std::string> OptionValue(const std::vector<std::string>& args, std
         arg[name.size()] == '=')
         return arg.substr(name.size() + 1);
     return std::nullopt;
-}
-
-unsigned JobCount(const std::string& text)
-{
-    unsigned jobs = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), jobs);
-    if (ec != std::errc() || end != text.data() + text.size() || jobs < 1 || jobs > 1024)
-        throw ScenarioError("--jobs takes a number of threads from 1 to 1024, not '" + text + "'");
-    return jobs;
 }
 
 }  // namespace

@@ -101,27 +101,29 @@ constexpr const char* kCutterDoc =
     "cutter, diameter and corner_radius (R = D/2 - r), never both. vector: the feed direction "
     "V = (X, Y, Z).";
 
-// Binds the cutter keywords after the given arguments, all keyword-only.
-template <class Function, class... Extra>
-void DefGeometric(py::module_& m, const char* name, Function&& f, const char* doc, Extra&&... extra)
+// Binds f(keywords, args...) as name(args..., *, major_radius, minor_radius, diameter,
+// corner_radius, vector): the cutter keywords after f's own arguments, all keyword-only.
+template <class Result, class... Args, class... Extra>
+void DefGeometric(py::module_& m, const char* name, Result (*f)(const CutterKeywords&, Args...),
+                  const char* doc, Extra&&... extra)
 {
     // pybind11 copies the docstring.
     const std::string text = Wrapped(std::string(doc) + kCutterDoc);
-    m.def(name, std::forward<Function>(f), std::forward<Extra>(extra)..., py::kw_only(),
-          py::arg("major_radius") = py::none(), py::arg("minor_radius") = py::none(),
-          py::arg("diameter") = py::none(), py::arg("corner_radius") = py::none(),
-          py::arg("vector") = py::make_tuple(100.0789, 0.0, 1.0), text.c_str());
-}
-
-CutterKeywords Keywords(std::optional<double> R, std::optional<double> r, std::optional<double> D,
-                        std::optional<double> corner, py::object v)
-{
-    return {R, r, D, corner, std::move(v)};
+    m.def(
+        name,
+        [f](Args... args, std::optional<double> R, std::optional<double> r, std::optional<double> D,
+            std::optional<double> corner, py::object v) {
+            return f(CutterKeywords{R, r, D, corner, std::move(v)}, args...);
+        },
+        std::forward<Extra>(extra)..., py::kw_only(), py::arg("major_radius") = py::none(),
+        py::arg("minor_radius") = py::none(), py::arg("diameter") = py::none(),
+        py::arg("corner_radius") = py::none(),
+        py::arg("vector") = py::make_tuple(100.0789, 0.0, 1.0), text.c_str());
 }
 
 std::vector<py::ssize_t> Shape(const py::array& a) { return {a.shape(), a.shape() + a.ndim()}; }
 
-py::tuple SilhouettePoints(const Doubles& theta, const CutterKeywords& keywords)
+py::tuple SilhouettePoints(const CutterKeywords& keywords, const Doubles& theta)
 {
     const geometry::CurveRequest request = keywords.Request();
     std::vector<py::ssize_t> shape = Shape(theta);
@@ -147,7 +149,7 @@ py::tuple SilhouettePoints(const Doubles& theta, const CutterKeywords& keywords)
     return py::make_tuple(points, opposite);
 }
 
-py::array_t<double> SilhouetteHeight(const Doubles& theta, const CutterKeywords& keywords)
+py::array_t<double> SilhouetteHeight(const CutterKeywords& keywords, const Doubles& theta)
 {
     const geometry::CurveRequest request = keywords.Request();
     py::array_t<double> heights(Shape(theta));
@@ -162,7 +164,7 @@ py::array_t<double> SilhouetteHeight(const Doubles& theta, const CutterKeywords&
     return heights;
 }
 
-py::dict Curve(double from, double to, double step, const CutterKeywords& keywords)
+py::dict Curve(const CutterKeywords& keywords, double from, double to, double step)
 {
     geometry::CurveRequest request = keywords.Request();
     request.from = calculator::OptionNumber("--from", from);
@@ -181,27 +183,20 @@ py::dict Curve(double from, double to, double step, const CutterKeywords& keywor
     double* th = theta.mutable_data();
     double* ht = height.mutable_data();
     std::size_t rows = 0;
-    geometry::Curve leftOut;  // only its counts
+    geometry::CurveCounts counts;
     {
         py::gil_scoped_release unlocked;
-        const std::optional<Vector3> V = geometry::SingleVector(request);
-        for (std::size_t k = 0; k < count; ++k) {
-            const double angle = request.from + static_cast<double>(k) * request.step;
-            const geometry::SectionResult s = geometry::ComputeSection(request, V, angle);
-            if (s.leftOut != geometry::LeftOut::None) {
-                ++leftOut.leftOut[geometry::LeftOutReason(s.leftOut)];
-                continue;
-            }
-            const Vector3& a = s.section.point;
-            const Vector3& b = s.section.opposite;
-            const float values[6] = {a.X, a.Y, a.Z, b.X, b.Y, b.Z};
+        counts = geometry::ForEachSection(request, [&](const geometry::CurveSection& s) {
+            const float values[6] = {s.point.X,    s.point.Y,    s.point.Z,
+                                     s.opposite.X, s.opposite.Y, s.opposite.Z};
             for (int c = 0; c < 6; ++c) columns[c][rows] = values[c];
-            th[rows] = angle;
-            ht[rows] = s.section.height.value_or(kNaN);
+            th[rows] = s.thetaDegrees;
+            ht[rows] = s.height.value_or(kNaN);
             ++rows;
-        }
+            return true;
+        });
     }
-    for (const auto& [why, n] : leftOut.leftOut)
+    for (const auto& [why, n] : counts.leftOut)
         PyErr_WarnEx(
             PyExc_RuntimeWarning,
             ("left out " + std::to_string(n) + " section" + (n == 1 ? "" : "s") + ": " + why)
@@ -216,7 +211,7 @@ py::dict Curve(double from, double to, double step, const CutterKeywords& keywor
     return columnsByName;
 }
 
-py::object Angles(double height, const CutterKeywords& keywords)
+py::object Angles(const CutterKeywords& keywords, double height)
 {
     const geometry::CurveRequest request = keywords.Request();
     const solvers::Cutter cutter{request.R, request.r, request.Vx, request.Vy, request.Vz};
@@ -338,9 +333,8 @@ py::list RunMany(const py::iterable& scenarios, const std::string& separator,
                  std::optional<int> jobs)
 {
     headless::CheckSeparator(separator);
-    if (jobs && (*jobs < 1 || *jobs > 1024))
-        throw py::value_error("--jobs takes a number of threads from 1 to 1024, not '" +
-                              std::to_string(*jobs) + "'");
+    const unsigned threads =
+        jobs ? headless::JobCount(std::to_string(*jobs)) : headless::DefaultJobs();
     std::vector<headless::Scenario> parsed;
     for (const py::handle steps : scenarios) {
         try {
@@ -353,8 +347,7 @@ py::list RunMany(const py::iterable& scenarios, const std::string& separator,
     std::vector<std::string> documents;
     {
         py::gil_scoped_release unlocked;
-        documents = headless::RunScenarios(
-            parsed, separator, jobs ? static_cast<unsigned>(*jobs) : headless::DefaultJobs());
+        documents = headless::RunScenarios(parsed, separator, threads);
     }
     py::list results;
     for (const std::string& d : documents) results.append(Loads(d));
@@ -386,44 +379,31 @@ PYBIND11_MODULE(_core, m)
         "height at every angle, the arrays then empty).";
 
     DefGeometric(
-        m, "silhouette_points",
-        [](const Doubles& theta, std::optional<double> R, std::optional<double> r,
-           std::optional<double> D, std::optional<double> c,
-           py::object v) { return SilhouettePoints(theta, Keywords(R, r, D, c, std::move(v))); },
+        m, "silhouette_points", &SilhouettePoints,
         "The silhouette point C - r n/|n| and its opposite C + r n/|n| at each section angle "
         "(degrees), as two float32 arrays of shape theta_deg.shape + (3,), bit for bit what "
         "`torus-silhouette curve` writes. Rows where |n| = 0 hold NaN.",
         py::arg("theta_deg"));
 
     DefGeometric(
-        m, "silhouette_height",
-        [](const Doubles& theta, std::optional<double> R, std::optional<double> r,
-           std::optional<double> D, std::optional<double> c,
-           py::object v) { return SilhouetteHeight(theta, Keywords(R, r, D, c, std::move(v))); },
+        m, "silhouette_height", &SilhouetteHeight,
         "The height column of `torus-silhouette curve` at each section angle (degrees), as a "
         "float64 array of theta_deg's shape; NaN where it cannot be formed.",
         py::arg("theta_deg"));
 
     DefGeometric(
-        m, "curve",
-        [](double from, double to, double step, std::optional<double> R, std::optional<double> r,
-           std::optional<double> D, std::optional<double> c,
-           py::object v) { return Curve(from, to, step, Keywords(R, r, D, c, std::move(v))); },
+        m, "curve", &Curve,
         "The whole silhouette curve as NumPy arrays keyed by the "
         "CSV's column names, in its order: theta_deg, x, y, z, x_opposite, y_opposite, "
         "z_opposite (float32) and height (float64, NaN where the CSV's cell is empty). The rows "
         "are the CSV's: sections where |n| = 0 are left out, with a RuntimeWarning.",
         py::arg("from_deg") = 0.0, py::arg("to_deg") = 360.0, py::arg("step_deg") = 1.0);
 
-    DefGeometric(
-        m, "angles",
-        [](double height, std::optional<double> R, std::optional<double> r, std::optional<double> D,
-           std::optional<double> c,
-           py::object v) { return Angles(height, Keywords(R, r, D, c, std::move(v))); },
-        "Every section angle in [0, 360) degrees at which the silhouette point's Y "
-        "coordinate equals `height`, for the whole vector V, ascending, each once, as "
-        "`torus-silhouette angles --format json` gives them. ValueError for V = 0.",
-        py::arg("height"));
+    DefGeometric(m, "angles", &Angles,
+                 "Every section angle in [0, 360) degrees at which the silhouette point's Y "
+                 "coordinate equals `height`, for the whole vector V, ascending, each once, as "
+                 "`torus-silhouette angles --format json` gives them. ValueError for V = 0.",
+                 py::arg("height"));
 
     m.def(
         "real_roots", &RealRoots, py::arg("coefficients"),

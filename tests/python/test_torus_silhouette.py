@@ -442,14 +442,15 @@ def test_stub_names_every_export():
 
 
 def test_sweep_on_a_local_cluster_of_two_workers():
-    import importlib.util
+    import runpy
+    import types
 
     from dask.distributed import Client, LocalCluster
 
+    # The example as a script would see it, its functions shipped to the
+    # workers by value.
     path = ROOT / "docs" / "examples" / "sweep_dask.py"
-    spec = importlib.util.spec_from_file_location("sweep_dask", path)
-    sweep = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(sweep)
+    sweep = types.SimpleNamespace(**runpy.run_path(str(path)))
     with LocalCluster(
         n_workers=2,
         threads_per_worker=1,
