@@ -29,6 +29,14 @@ constexpr std::size_t kDxfBuffer = std::size_t{64} << 10;
 
 }  // namespace
 
+Progress PassProgress(const Progress& progress, const geometry::CurveRequest& request,
+                      std::size_t pass)
+{
+    return [&progress, offset = pass * geometry::SectionCount(request)](std::size_t done) {
+        if (progress) progress(offset + done);
+    };
+}
+
 StreamDxfWriter::StreamDxfWriter(std::ostream& out, DL_Codes::version version)
     : DL_WriterA("", version), out_(out)  // "": the base opens no file
 {
@@ -201,15 +209,11 @@ geometry::CurveCounts WriteCurveDxf(const geometry::CurveRequest& request, std::
     dw.sectionEntities();
     geometry::CurveCounts counts;
     std::size_t pass = 0;
-    const std::size_t sections = geometry::SectionCount(request);
     for (const auto& branch : {std::pair{&silhouette, &geometry::CurveSection::point},
                                std::pair{&opposite, &geometry::CurveSection::opposite}}) {
         const DL_Attributes* attributes = branch.first;
         const auto pick = branch.second;
         dxf.writePolyline(dw, DL_PolylineData(0, 0, 0, 8), *attributes);  // 8: a 3D polyline
-        const Progress passProgress = [&, offset = pass * sections](std::size_t done) {
-            if (progress) progress(offset + done);
-        };
         counts = geometry::ForEachSection(
             request,
             [&](const geometry::CurveSection& s) {
@@ -224,7 +228,7 @@ geometry::CurveCounts WriteCurveDxf(const geometry::CurveRequest& request, std::
                 dw.dxfInt(70, 32);
                 return bool(out);  // a failed write shows here within one buffer
             },
-            passProgress);
+            PassProgress(progress, request, pass));
         dxf.writePolylineEnd(dw);
         ++pass;
     }

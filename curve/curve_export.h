@@ -13,6 +13,11 @@ namespace curve {
 
 using Progress = std::function<void(std::size_t)>;
 
+// The progress of pass `pass` (from 0) of several over the request's sections, counted on from
+// the passes before it.
+Progress PassProgress(const Progress& progress, const geometry::CurveRequest& request,
+                      std::size_t pass);
+
 // Each writes the curve of `request` to `out` section by section as it computes it, so memory
 // does not grow with the number of sections, and returns what was left out. Numbers are
 // written with "." and as many digits as read back to the same value. A write that fails stops

@@ -168,12 +168,6 @@ geometry::CurveCounts PaintCurvePlot(QPainter& painter, const geometry::CurveReq
     const Vec v = Unit({request.Vx, request.Vy, request.Vz});
     const Vec u = std::fabs(v.z) > 0.999 ? Vec{1, 0, 0} : Unit(Cross({0, 0, 1}, v));
     const Vec w = Cross(v, u);
-    const std::size_t sections = geometry::SectionCount(request);
-    const auto pass = [&](std::size_t number) -> Progress {
-        return [&progress, offset = number * sections](std::size_t done) {
-            if (progress) progress(offset + done);
-        };
-    };
 
     // First the ranges, so that the second pass can map every point to its pixel.
     Range cu, cw, th, hh;
@@ -188,7 +182,7 @@ geometry::CurveCounts PaintCurvePlot(QPainter& painter, const geometry::CurveReq
             any = true;
             return true;
         },
-        pass(0));
+        PassProgress(progress, request, 0));
     if (!any) th = {request.from, request.to};
 
     Panel contour(painter, QRectF(0, 0, kSize.width() / 2.0, kSize.height()), cu, cw, true);
@@ -203,7 +197,7 @@ geometry::CurveCounts PaintCurvePlot(QPainter& painter, const geometry::CurveReq
             if (s.height) height.add(profile.map(s.thetaDegrees, *s.height));
             return true;
         },
-        pass(1));
+        PassProgress(progress, request, 1));
 
     contour.axes("Silhouette seen along V", "u (mm)", "w (mm)");
     contour.curve(opposite.points(), QColor(220, 90, 0));
