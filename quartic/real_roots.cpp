@@ -4,13 +4,22 @@
 #include <cmath>
 #include <limits>
 
-namespace polynomial {
+#include "quartic/powers_of_two.h"
 
+namespace polynomial {
 namespace {
 
 constexpr double kU = std::numeric_limits<double>::epsilon() / 2;  // unit roundoff
 
-constexpr double Gamma(int k) { return k * kU / (1 - k * kU); }
+// gamma_k = k u / (1 - k u), the classical bound on k roundings, for k = 2n, from a table: the
+// division would cost more than the evaluation it bounds.
+constexpr auto kGammaTwice = [] {
+    std::array<double, kMaxDegree + 1> g{};
+    for (std::size_t n = 0; n <= kMaxDegree; ++n) g[n] = 2.0 * n * kU / (1 - 2.0 * n * kU);
+    return g;
+}();
+
+inline double Gamma2n(int n) { return kGammaTwice[static_cast<std::size_t>(n)]; }
 
 // Error-free transformations: a + b = s + e and a * b = p + e exactly (Dekker's split).
 inline void TwoSum(double a, double b, double& s, double& e)
@@ -38,7 +47,7 @@ inline void TwoProduct(double a, double b, double& p, double& e)
 
 // A polynomial in ascending powers, c[n] != 0.
 struct Poly {
-    std::array<double, kMaxDegree + 1> c{};
+    std::array<double, kMaxDegree + 1> c;  // only c[0..n] are set and read
     int n = 0;
 };
 
@@ -56,7 +65,7 @@ inline Plain EvalPlain(const Poly& q, double x)
         p = p * x + q.c[i];
         abs = abs * ax + std::fabs(q.c[i]);
     }
-    return {p, dp, Gamma(2 * q.n) * abs * 1.01};
+    return {p, dp, Gamma2n(q.n) * abs * 1.01};
 }
 
 struct PlainTaylor {
@@ -94,7 +103,7 @@ inline Compensated EvalCompensated(const Poly& q, double x)
         abs = abs * ax + std::fabs(q.c[i]);
     }
     const double value = s + c;
-    const double g = Gamma(2 * q.n);
+    const double g = Gamma2n(q.n);
     return {value, 2 * kU * std::fabs(value) + 2 * g * g * abs +
                        std::numeric_limits<double>::denorm_min()};
 }
@@ -103,8 +112,8 @@ int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 // Distinct roots with their multiplicities.
 struct Distinct {
-    std::array<double, kMaxDegree> x{};
-    std::array<int, kMaxDegree> m{};
+    std::array<double, kMaxDegree> x;  // only the first count are set and read
+    std::array<int, kMaxDegree> m;
     int count = 0;
     void add(double v, int mult)
     {
@@ -169,7 +178,7 @@ int SignAtCriticalPoint(const Poly& q, const Poly& d, double x, int m, double& v
 {
     double dAbs = 0;
     for (int i = d.n; i >= 0; --i) dAbs = dAbs * std::fabs(x) + std::fabs(d.c[i]);
-    const double noise = 2 * Gamma(2 * q.n) * dAbs;  // d's rounding near x
+    const double noise = 2 * Gamma2n(q.n) * dAbs;  // d's rounding near x
     const double tiny = std::numeric_limits<double>::denorm_min();
     double drift;
     if (m == 1) {
@@ -179,7 +188,7 @@ int SignAtCriticalPoint(const Poly& q, const Poly& d, double x, int m, double& v
         const double delta = 8 * kU * std::fabs(x) + tiny + (lead > 0 ? noise / lead : 0);
         drift = std::fabs(e.t1) * delta + 2 * std::fabs(e.t2) * delta * delta;
         value = e.p;
-        if (std::fabs(e.p) > Gamma(2 * q.n) * e.abs * 1.01 + drift) return Sign(e.p);
+        if (std::fabs(e.p) > Gamma2n(q.n) * e.abs * 1.01 + drift) return Sign(e.p);
     } else {
         const auto t = Taylor(q, x);
         const double lead = std::fabs(t[std::min(m + 1, q.n)]) * (m + 1);
@@ -271,6 +280,233 @@ void Isolate(const Poly& q, Distinct& out, Distinct* critical, bool precise)
     }
 }
 
+// Quartics first go the fast way: a closed-form start, Newton's method on compensated values,
+// and a proof that the count is right. The proof rests on a classical fact: for any z, the disc
+// of radius n |p(z) / p'(z)| about z holds a root of p (p'/p is the sum of 1 / (z - root)). When
+// the four discs about the four candidates are pairwise apart, each holds exactly one root; a
+// disc on the real axis then holds a real root (its conjugate would be a second), and one that
+// stays off the axis a complex root. Whatever the proof cannot settle (multiple roots, close
+// pairs, a start too poor) goes the general way.
+struct Disc {
+    double re, im, radius;
+};
+
+// The four candidates: the real ones, and one member (im > 0) of each complex pair.
+struct Start {
+    std::array<double, 4> real;
+    std::array<double, 2> re, im;
+    int reals = 0, pairs = 0;
+};
+
+// Closed form by Ferrari's resolvent, computed to be accurate where it is easy; false where the
+// closed form breaks down.
+bool QuarticStart(const Poly& q, Start& start)
+{
+    // Monic, then depressed by x = y - A4: y^4 + p y^2 + r1 y + r0.
+    const double inv = 1 / q.c[4];
+    const double a3 = q.c[3] * inv, a2 = q.c[2] * inv, a1 = q.c[1] * inv, a0 = q.c[0] * inv;
+    const double A4 = a3 / 4, sq = A4 * A4;
+    const double p = a2 - 6 * sq;
+    const double r1 = a1 - 2 * a2 * A4 + 8 * sq * A4;
+    const double r0 = a0 - a1 * A4 + a2 * sq - 3 * sq * sq;
+    // The resolvent's largest root z = s^2 >= 0: z^3 + 2p z^2 + (p^2 - 4 r0) z - r1^2 = 0,
+    // depressed by z = w - 2p/3 to w^3 + P w + Q.
+    // (Thirds by multiplication: this is only a start, and division costs more.)
+    constexpr double kThird = 1.0 / 3;
+    const double P = -p * p * kThird - 4 * r0;
+    const double Q = (-2 * p * p * p * kThird * kThird + 8 * p * r0) * kThird - r1 * r1;
+    const double half = -Q / 2, third = P * kThird;
+    const double D = half * half + third * third * third;
+    double w;
+    if (D < 0) {
+        // Three real roots, the largest 2 m cos(acos(x) / 3) with m = sqrt(-P/3) and
+        // x = half / m^3 = half m / third^2 (the square root and the division side by side).
+        // That cosine is a smooth function of h = sqrt(1 + x) on [0, sqrt 2]; a least-squares
+        // fit of degree 6 at Chebyshev points gives it within 1.7e-7, which the Halley step
+        // below makes exact enough, for a fraction of what acos and cos cost. Evaluated by
+        // Estrin's scheme, in half the steps of Horner's.
+        const double m = std::sqrt(-third);
+        const double x = half * m * (1 / (third * third));
+        const double h = std::sqrt(1 + std::clamp(x, -1.0, 1.0));
+        constexpr double f0 = 0.5000001632010459, f1 = 0.4082364046094156,
+                         f2 = -0.05541152015072456, f3 = 0.018224938483535107,
+                         f4 = -0.0066345545720440866, f5 = 0.0018779076510964357,
+                         f6 = -0.00026793103084784517;
+        const double h2 = h * h, h4 = h2 * h2;
+        const double c = (f0 + f1 * h) + h2 * (f2 + f3 * h) + h4 * ((f4 + f5 * h) + h2 * f6);
+        w = 2 * m * c;
+    } else {
+        const double S = std::cbrt(half + (half < 0 ? -1 : 1) * std::sqrt(D));
+        w = S != 0 ? S - third / S : 0;
+    }
+    double z = w - 2 * p * kThird;
+    const double B = p * p - 4 * r0, C = -r1 * r1;
+    {  // the start's error and the closed form's cancellation undone by a Halley step
+        const double f = ((z + 2 * p) * z + B) * z + C;
+        const double df = (3 * z + 4 * p) * z + B;
+        const double d2f = 6 * z + 4 * p;
+        const double denominator = 2 * df * df - f * d2f;
+        if (df > 0 && denominator > 0) z -= 2 * f * df / denominator;
+    }
+    if (!(z > 0) || !std::isfinite(z)) return false;
+    // y^4 + p y^2 + r1 y + r0 = (y^2 + s y + u)(y^2 - s y + v): u + v = p + z, v - u = r1 / s,
+    // u v = r0. The larger of u and v comes without cancellation, the other from the product.
+    const double s = std::sqrt(z);
+    const double t = p + z, d = r1 * (1 / z) * s;  // r1 / s, its division beside the root
+    double u = (t - d) / 2, v = (t + d) / 2;
+    if (std::fabs(u) > std::fabs(v)) {
+        v = r0 / u;
+    } else if (v != 0) {
+        u = r0 / v;
+    }
+    const auto roots = [&](double b, double c) {  // y^2 + b y + c, b != 0
+        const double disc = b * b - 4 * c;
+        if (disc >= 0) {
+            const double y = -(b + (b > 0 ? 1 : -1) * std::sqrt(disc)) / 2;
+            start.real[start.reals++] = y - A4;
+            start.real[start.reals++] = (y != 0 ? c / y : 0) - A4;
+        } else {
+            start.re[start.pairs] = -b / 2 - A4;
+            start.im[start.pairs++] = std::sqrt(-disc) / 2;
+        }
+    };
+    roots(s, u);
+    roots(-s, v);
+    return true;
+}
+
+struct Newton {
+    double p, bound;     // compensated value and its error bound
+    double dp, dpBound;  // derivative (Horner) and its error bound
+    double d2p;          // second derivative, for the size of the next error
+};
+
+// Compensated Horner for the value, plain Horner for the derivatives, in one pass.
+inline Newton EvalNewton(const Poly& q, double x)
+{
+    double xh, xl;
+    Split(x, xh, xl);
+    const double ax = std::fabs(x);
+    double s = q.c[q.n], c = 0, abs = std::fabs(s);
+    double dp = 0, dAbs = 0, d2p = 0;
+    for (int i = q.n - 1; i >= 0; --i) {
+        d2p = d2p * x + dp;
+        dp = dp * x + s;
+        dAbs = dAbs * ax + abs;
+        double sh, sl;
+        Split(s, sh, sl);
+        const double prod = s * x;
+        const double pe = ((sh * xh - prod) + sh * xl + sl * xh) + sl * xl;
+        double se;
+        TwoSum(prod, q.c[i], s, se);
+        c = c * x + (pe + se);
+        abs = abs * ax + std::fabs(q.c[i]);
+    }
+    const double value = s + c;
+    const double g = Gamma2n(q.n);
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    return {value, 2 * kU * std::fabs(value) + 2 * g * g * abs + tiny, dp, 2 * g * dAbs + tiny,
+            2 * d2p};
+}
+
+// One Newton step from x on its evaluation e, and the disc about x. False where the slope is
+// lost in rounding.
+bool NewtonStep(const Poly& q, double x, const Newton& e, double& root, Disc& disc, bool& done)
+{
+    // One division: n (|p| + bound) / (|p'| - bound') is at most n (|p| + bound) / |p'| times
+    // 1 + 2 bound' / |p'| while bound' / |p'| <= 1/2.
+    const double inverse = 1 / e.dp;
+    const double relative = e.dpBound * std::fabs(inverse);
+    if (!(relative <= 0.5)) return false;
+    disc = {
+        x, 0,
+        q.n * (std::fabs(e.p) + e.bound) * std::fabs(inverse) * (1 + 2 * relative) * (1 + 16 * kU)};
+    const double step = e.p * inverse;
+    root = x - step;
+    // Done once the value is lost in its own error, or once what this step leaves (about
+    // |p''| step^2 / (2 |p'|)) is below a quarter of an ulp.
+    done = std::fabs(e.p) <= e.bound ||
+           std::fabs(e.d2p) * step * step <= kU * std::fabs(e.dp) * std::fabs(root);
+    return std::isfinite(root);
+}
+
+// The disc about a complex candidate, from complex Horner and its error bound. Norms are bounded
+// without square roots: |z| <= |a| + |b|, |p| <= |Re p| + |Im p|, |p'| >= max(|Re p'|, |Im p'|).
+bool ComplexDisc(const Poly& q, double a, double b, Disc& disc)
+{
+    double pr = q.c[q.n], pi = 0, dr = 0, di = 0;
+    const double az = std::fabs(a) + std::fabs(b);
+    double abs = std::fabs(pr), dAbs = 0;
+    for (int i = q.n - 1; i >= 0; --i) {
+        const double nr = dr * a - di * b + pr, ni = dr * b + di * a + pi;
+        dr = nr, di = ni;
+        const double mr = pr * a - pi * b + q.c[i], mi = pr * b + pi * a;
+        pr = mr, pi = mi;
+        dAbs = dAbs * az + abs;
+        abs = abs * az + std::fabs(q.c[i]);
+    }
+    // Each complex product errs by at most sqrt(2) gamma_2 of its size: 8 n u covers the lot.
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const double bound = 8 * q.n * kU * abs + tiny, dBound = 8 * q.n * kU * dAbs + tiny;
+    const double slope = std::max(std::fabs(dr), std::fabs(di)) * (1 - 4 * kU) - dBound;
+    if (!(slope > 0)) return false;
+    disc = {a, b,
+            q.n * ((std::fabs(pr) + std::fabs(pi)) * (1 + 4 * kU) + bound) / slope * (1 + 16 * kU)};
+    return std::isfinite(disc.radius) && disc.radius * (1 + 8 * kU) < std::fabs(b);
+}
+
+bool Apart(const Disc& x, const Disc& y)
+{
+    const double dr = x.re - y.re, di = x.im - y.im;
+    const double gap =
+        x.radius + y.radius +
+        4 * kU * (std::fabs(x.re) + std::fabs(x.im) + std::fabs(y.re) + std::fabs(y.im));
+    return dr * dr + di * di > gap * gap;
+}
+
+bool CertifiedQuartic(const Poly& q, Distinct& out)
+{
+    Start start;
+    if (!QuarticStart(q, start)) return false;
+    const int reals = start.reals;
+    // The real candidates evaluated side by side (independent work the processor overlaps), then
+    // stepped; one that needs more steps goes on alone.
+    std::array<Newton, 4> first;
+    for (int k = 0; k < reals; ++k) first[k] = EvalNewton(q, start.real[k]);
+    std::array<double, 4> root;
+    std::array<Disc, 4> disc;
+    for (int k = 0; k < reals; ++k) {
+        bool done = false;
+        if (!NewtonStep(q, start.real[k], first[k], root[k], disc[k], done)) return false;
+        for (int it = 0; !done; ++it) {
+            if (it == 8) return false;
+            const double x = root[k];
+            if (!NewtonStep(q, x, EvalNewton(q, x), root[k], disc[k], done)) return false;
+        }
+    }
+    // Real discs in the order of their centres (insertion: at most four), then neighbours apart;
+    // their roots come in the same order.
+    for (int i = 1; i < reals; ++i)
+        for (int j = i; j > 0 && disc[j].re < disc[j - 1].re; --j) {
+            std::swap(disc[j], disc[j - 1]);
+            std::swap(root[j], root[j - 1]);
+        }
+    for (int i = 1; i < reals; ++i)
+        if (!Apart(disc[i - 1], disc[i])) return false;
+    std::array<Disc, 2> pair;
+    for (int k = 0; k < start.pairs; ++k) {
+        if (!ComplexDisc(q, start.re[k], start.im[k], pair[k])) return false;
+        for (int i = 0; i < reals; ++i)
+            if (!Apart(pair[k], disc[i])) return false;
+    }
+    if (start.pairs == 2) {
+        const Disc mirror{pair[1].re, -pair[1].im, pair[1].radius};
+        if (!Apart(pair[0], pair[1]) || !Apart(pair[0], mirror)) return false;
+    }
+    for (int k = 0; k < reals; ++k) out.add(root[k], 1);
+    return true;
+}
+
 struct Prepared {
     Poly q;         // the polynomial in z = x / 2^scale, roots in (-1, 1)
     int scale = 0;  // x = z * 2^scale
@@ -305,21 +541,25 @@ Prepared Prepare(std::span<const double> coefficients)
     }
 
     // Fujiwara's bound from the exponents alone: every root is below 2^scale in magnitude.
-    std::array<int, kMaxDegree + 1> e{};
-    for (int i = 0; i <= p.q.n; ++i) std::frexp(p.q.c[i], &e[i]);
+    // (The quotients by i as products with 1/i, which may round a whole quotient up by a hair and
+    // so its ceiling by one: the bound is then one power of two looser, and no division is paid.)
+    constexpr std::array<double, kMaxDegree + 1> inverse = {0,   1,       0.5,     1.0 / 3, 0.25,
+                                                            0.2, 1.0 / 6, 1.0 / 7, 0.125};
+    std::array<int, kMaxDegree + 1> e;  // set where the coefficient is not 0
+    for (int i = 0; i <= p.q.n; ++i)
+        if (p.q.c[i] != 0) e[i] = BinaryExponent(p.q.c[i]);
     const int n = p.q.n;
-    int worst = std::numeric_limits<int>::min();
-    for (int i = 1; i <= n; ++i) {
-        if (p.q.c[n - i] == 0) continue;
-        const int num = e[n - i] - e[n] + 1;
-        const int ceilDiv = num >= 0 ? (num + i - 1) / i : -((-num) / i);
-        worst = std::max(worst, ceilDiv);
-    }
-    p.scale = worst + 1;
+    double worst = -std::numeric_limits<double>::infinity();  // c[0] != 0 sets it
+    for (int i = 1; i <= n; ++i)
+        if (p.q.c[n - i] != 0)
+            worst = std::max(worst, (e[n - i] - e[n] + 1) * inverse[static_cast<std::size_t>(i)]);
+    int ceiling = static_cast<int>(worst);
+    ceiling += ceiling < worst;  // no branch: it would be mispredicted half the time
+    p.scale = ceiling + 1;
     int top = std::numeric_limits<int>::min();
     for (int i = 0; i <= n; ++i)
         if (p.q.c[i] != 0) top = std::max(top, e[i] + p.scale * i);
-    for (int i = 0; i <= n; ++i) p.q.c[i] = std::ldexp(p.q.c[i], p.scale * i - top);
+    for (int i = 0; i <= n; ++i) p.q.c[i] = TimesPowerOfTwo(p.q.c[i], p.scale * i - top);
     return p;
 }
 
@@ -331,7 +571,7 @@ void Expand(const Prepared& p, const Distinct& found, RootList& out)
         zerosPlaced = true;
     };
     for (int i = 0; i < found.count; ++i) {
-        const double x = std::ldexp(found.x[i], p.scale);
+        const double x = TimesPowerOfTwo(found.x[i], p.scale);
         if (!zerosPlaced && x >= 0) placeZeros();
         for (int k = 0; k < found.m[i]; ++k) out.x[out.count++] = x;
     }
@@ -344,7 +584,8 @@ RootList RealRoots(std::span<const double> coefficients)
 {
     const Prepared p = Prepare(coefficients);
     Distinct found;
-    if (!p.constant) Isolate(p.q, found, nullptr, true);
+    if (!p.constant && !(p.q.n == 4 && CertifiedQuartic(p.q, found)))
+        Isolate(p.q, found, nullptr, true);
     RootList out;
     Expand(p, found, out);
     return out;
@@ -366,7 +607,7 @@ RootsAndCriticalPoints RealRootsWithCriticalPoints(std::span<const double> coeff
     // The critical points of the polynomial with its roots at 0 taken out: those are the ones a
     // caller looking for what squaring hid needs, and the roots at 0 are exact anyway.
     for (int i = 0; i < critical.count; ++i)
-        result.critical.x[result.critical.count++] = std::ldexp(critical.x[i], p.scale);
+        result.critical.x[result.critical.count++] = TimesPowerOfTwo(critical.x[i], p.scale);
     return result;
 }
 

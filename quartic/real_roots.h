@@ -13,7 +13,7 @@ inline constexpr std::size_t kMaxDegree = 8;
 
 // Real roots with their multiplicity, ascending, held without touching the heap.
 struct RootList {
-    std::array<double, kMaxDegree> x{};
+    std::array<double, kMaxDegree> x;  // only the first count are set and read
     std::size_t count = 0;
 
     const double* begin() const { return x.data(); }
