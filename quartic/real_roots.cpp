@@ -108,6 +108,43 @@ inline Compensated EvalCompensated(const Poly& q, double x)
                        std::numeric_limits<double>::denorm_min()};
 }
 
+struct Newton {
+    double p, bound;     // compensated value and its error bound
+    double dp, dpBound;  // derivative (Horner) and its error bound
+    double d2p;          // second derivative, for the size of the next error
+};
+
+// Compensated Horner for the value, plain Horner for the derivatives, in one pass. A degree
+// fixed at compile time (the quartics' fast way) unrolls the loop; -1 takes q's.
+template <int Degree = -1>
+inline Newton EvalNewton(const Poly& q, double x)
+{
+    const int n = Degree < 0 ? q.n : Degree;
+    double xh, xl;
+    Split(x, xh, xl);
+    const double ax = std::fabs(x);
+    double s = q.c[n], c = 0, abs = std::fabs(s);
+    double dp = 0, dAbs = 0, d2p = 0;
+    for (int i = n - 1; i >= 0; --i) {
+        d2p = d2p * x + dp;
+        dp = dp * x + s;
+        dAbs = dAbs * ax + abs;
+        double sh, sl;
+        Split(s, sh, sl);
+        const double prod = s * x;
+        const double pe = ((sh * xh - prod) + sh * xl + sl * xh) + sl * xl;
+        double se;
+        TwoSum(prod, q.c[i], s, se);
+        c = c * x + (pe + se);
+        abs = abs * ax + std::fabs(q.c[i]);
+    }
+    const double value = s + c;
+    const double g = Gamma2n(n);
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    return {value, 2 * kU * std::fabs(value) + 2 * g * g * abs + tiny, dp, 2 * g * dAbs + tiny,
+            2 * d2p};
+}
+
 int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 // Distinct roots with their multiplicities.
@@ -137,7 +174,8 @@ double SolveBracketed(const Poly& q, double lo, double hi, int sLo, double x, bo
         const Plain e = EvalPlain(q, x);
         if (std::fabs(e.p) <= e.bound) break;  // the sign is no longer known: go on compensated
         (Sign(e.p) == sLo ? lo : hi) = x;
-        double next = e.dp != 0 ? x - e.p / e.dp : x;
+        // No slope (a start on a critical point): bisection.
+        double next = e.dp != 0 ? x - e.p / e.dp : lo + (hi - lo) / 2;
         if (next == x) break;
         if (!(next > lo && next < hi)) next = lo + (hi - lo) / 2;
         if (next == lo || next == hi) break;
@@ -146,12 +184,16 @@ double SolveBracketed(const Poly& q, double lo, double hi, int sLo, double x, bo
         if (small) break;
     }
     if (!precise) return x;
-    for (int it = 0; it < 8; ++it) {
-        const Compensated e = EvalCompensated(q, x);
+    // Most roots need a step or two here; one beside a critical point, whose plain values were
+    // lost in rounding from the start, needs the whole search (the bracket keeps it finite).
+    for (int it = 0; it < 200; ++it) {
+        const Newton e = EvalNewton(q, x);
         if (std::fabs(e.p) <= e.bound) return x;
         (Sign(e.p) == sLo ? lo : hi) = x;
-        const double dp = EvalPlain(q, x).dp;
-        double next = dp != 0 ? x - e.p / dp : x;
+        // Newton's step where the slope is known; beside a critical point, where it is lost in
+        // rounding, bisection.
+        const bool sloped = std::fabs(e.dp) > e.dpBound;
+        double next = sloped ? x - e.p / e.dp : lo + (hi - lo) / 2;
         if (next == x) return x;
         if (!(next > lo && next < hi)) next = lo + (hi - lo) / 2;
         if (next == lo || next == hi) return x;
@@ -375,40 +417,6 @@ bool QuarticStart(const Poly& q, Start& start)
     return true;
 }
 
-struct Newton {
-    double p, bound;     // compensated value and its error bound
-    double dp, dpBound;  // derivative (Horner) and its error bound
-    double d2p;          // second derivative, for the size of the next error
-};
-
-// Compensated Horner for the value, plain Horner for the derivatives, in one pass.
-inline Newton EvalNewton(const Poly& q, double x)
-{
-    double xh, xl;
-    Split(x, xh, xl);
-    const double ax = std::fabs(x);
-    double s = q.c[q.n], c = 0, abs = std::fabs(s);
-    double dp = 0, dAbs = 0, d2p = 0;
-    for (int i = q.n - 1; i >= 0; --i) {
-        d2p = d2p * x + dp;
-        dp = dp * x + s;
-        dAbs = dAbs * ax + abs;
-        double sh, sl;
-        Split(s, sh, sl);
-        const double prod = s * x;
-        const double pe = ((sh * xh - prod) + sh * xl + sl * xh) + sl * xl;
-        double se;
-        TwoSum(prod, q.c[i], s, se);
-        c = c * x + (pe + se);
-        abs = abs * ax + std::fabs(q.c[i]);
-    }
-    const double value = s + c;
-    const double g = Gamma2n(q.n);
-    const double tiny = std::numeric_limits<double>::denorm_min();
-    return {value, 2 * kU * std::fabs(value) + 2 * g * g * abs + tiny, dp, 2 * g * dAbs + tiny,
-            2 * d2p};
-}
-
 // One Newton step from x on its evaluation e, and the disc about x. False where the slope is
 // lost in rounding.
 bool NewtonStep(const Poly& q, double x, const Newton& e, double& root, Disc& disc, bool& done)
@@ -423,10 +431,12 @@ bool NewtonStep(const Poly& q, double x, const Newton& e, double& root, Disc& di
         q.n * (std::fabs(e.p) + e.bound) * std::fabs(inverse) * (1 + 2 * relative) * (1 + 16 * kU)};
     const double step = e.p * inverse;
     root = x - step;
-    // Done once the value is lost in its own error, or once what this step leaves (about
-    // |p''| step^2 / (2 |p'|)) is below a quarter of an ulp.
+    // Done once the value is lost in its own error, or once what this step leaves is below an
+    // ulp: the curvature's |p''| step^2 / (2 |p'|), and the step's own error from the rounded
+    // slope (relative |step|), which beside other roots, where p' is small, is what counts.
     done = std::fabs(e.p) <= e.bound ||
-           std::fabs(e.d2p) * step * step <= kU * std::fabs(e.dp) * std::fabs(root);
+           std::fabs(step) * (std::fabs(e.d2p * inverse) * std::fabs(step) / 2 + relative) <=
+               kU * std::fabs(root);
     return std::isfinite(root);
 }
 
@@ -472,7 +482,7 @@ bool CertifiedQuartic(const Poly& q, Distinct& out)
     // The real candidates evaluated side by side (independent work the processor overlaps), then
     // stepped; one that needs more steps goes on alone.
     std::array<Newton, 4> first;
-    for (int k = 0; k < reals; ++k) first[k] = EvalNewton(q, start.real[k]);
+    for (int k = 0; k < reals; ++k) first[k] = EvalNewton<4>(q, start.real[k]);
     std::array<double, 4> root;
     std::array<Disc, 4> disc;
     for (int k = 0; k < reals; ++k) {
@@ -481,7 +491,7 @@ bool CertifiedQuartic(const Poly& q, Distinct& out)
         for (int it = 0; !done; ++it) {
             if (it == 8) return false;
             const double x = root[k];
-            if (!NewtonStep(q, x, EvalNewton(q, x), root[k], disc[k], done)) return false;
+            if (!NewtonStep(q, x, EvalNewton<4>(q, x), root[k], disc[k], done)) return false;
         }
     }
     // Real discs in the order of their centres (insertion: at most four), then neighbours apart;
@@ -586,6 +596,16 @@ RootList RealRoots(std::span<const double> coefficients)
     Distinct found;
     if (!p.constant && !(p.q.n == 4 && CertifiedQuartic(p.q, found)))
         Isolate(p.q, found, nullptr, true);
+    RootList out;
+    Expand(p, found, out);
+    return out;
+}
+
+RootList detail::RealRootsByIsolation(std::span<const double> coefficients)
+{
+    const Prepared p = Prepare(coefficients);
+    Distinct found;
+    if (!p.constant) Isolate(p.q, found, nullptr, true);
     RootList out;
     Expand(p, found, out);
     return out;

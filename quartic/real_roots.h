@@ -41,4 +41,10 @@ struct RootsAndCriticalPoints {
 };
 RootsAndCriticalPoints RealRootsWithCriticalPoints(std::span<const double> coefficients);
 
+namespace detail {
+// RealRoots without its fast way for quartics: the general isolation alone, which tests hold the
+// fast way's counts against.
+RootList RealRootsByIsolation(std::span<const double> coefficients);
+}  // namespace detail
+
 }  // namespace polynomial

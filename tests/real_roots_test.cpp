@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <quadmath.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -93,6 +94,87 @@ TEST(RealRoots, SimpleRootsWithinFourUlps)
             if (i > 0) {
                 EXPECT_LT(Reference(coefficients, found[i - 1]), exact) << c.name;
             }
+        }
+    }
+}
+
+// Products of two quadratics with dyadic coefficients, so that the quartic's coefficients are
+// exact and its real roots known: pairs that nearly meet, complex pairs close to the axis, two
+// pairs with one real part, none real. Quartics take a fast way whose count rests on a proof;
+// these sit where the proof is tight or cannot be made.
+TEST(RealRoots, QuarticsWithNearlyMeetingRootsAreCountedExactly)
+{
+    struct Row {
+        const char* name;
+        double b1, c1, b2, c2;  // (x^2 + b1 x + c1)(x^2 + b2 x + c2)
+        std::size_t real;
+    };
+    const double e = std::ldexp(1.0, -40), f = std::ldexp(1.0, -24), g = std::ldexp(1.0, -10);
+    const Row rows[] = {
+        {"real pair 1 +- 2^-20 beside 3 and 4", -2, 1 - e, -7, 12, 4},
+        {"complex pair 1 +- 2^-20 i beside 3 and 4", -2, 1 + e, -7, 12, 2},
+        {"two real pairs about 1, 2^-12 and 2^-11 apart", -2, 1 - f, -2, 1 - 4 * f, 4},
+        {"two complex pairs about 1, 2^-12 i and 2^-11 i off the axis", -2, 1 + f, -2, 1 + 4 * f,
+         0},
+        {"a real and a complex pair about 1", -2, 1 - f, -2, 1 + f, 2},
+        {"two complex pairs with one real part", -2, 2, -2, 5, 0},
+        {"none real, the resolvent's largest root 0", 0, 1, 0, 4, 0},
+        {"biquadratic", 0, -2, 0, -3, 4},
+        {"roots 2^-10, 2^-9 beside 2^10, 2^11", -3 * g, 2 * g * g, -3 / g, 2 / (g * g), 4},
+    };
+    for (const Row& row : rows) {
+        const std::vector<double> c = {1, row.b1 + row.b2, row.c1 + row.c2 + row.b1 * row.b2,
+                                       row.b1 * row.c2 + row.b2 * row.c1, row.c1 * row.c2};
+        const __float128 b1 = row.b1, c1 = row.c1, b2 = row.b2, c2 = row.c2;
+        const __float128 exact[] = {1, b1 + b2, c1 + c2 + b1 * b2, b1 * c2 + b2 * c1, c1 * c2};
+        for (std::size_t i = 0; i < c.size(); ++i)
+            ASSERT_TRUE(__float128(c[i]) == exact[i]) << row.name << ": coefficient " << i;
+        const std::vector<double> found = RealRootVector(c);
+        ASSERT_EQ(found.size(), row.real) << row.name;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const __float128 root = Reference(c, found[i]);
+            EXPECT_LE(Ulps(found[i], root), 4) << row.name;
+            if (i > 0) {
+                EXPECT_LT(Reference(c, found[i - 1]), root) << row.name;
+            }
+        }
+    }
+}
+
+// Quartics near every way the fast way's proof can fail: real pairs about to meet, complex pairs
+// about to reach the axis, two pairs about to meet each other. Its count must be the general
+// isolation's, whatever the closed form made of them.
+TEST(RealRoots, QuarticsCountAsTheGeneralIsolationCounts)
+{
+    std::mt19937_64 rng(20261222);
+    std::uniform_real_distribution<double> u(-4, 4);
+    std::uniform_int_distribution<int> bits(8, 60);
+    const auto gap = [&](double scale) { return scale * std::ldexp(1.0, -bits(rng)); };
+    // The pair a +- sqrt(d), real for d > 0 and complex for d < 0, as x^2 - 2a x + a^2 - d.
+    const auto pair = [](double a, double d) {
+        return std::array<double, 3>{1, -2 * a, a * a - d};
+    };
+    for (int k = 0; k < 6000; ++k) {
+        const double a = u(rng), b = k % 3 == 2 ? a + gap(1) : u(rng);
+        const double d1 = (k % 2 ? 1 : -1) * gap(1) * gap(1);
+        const double d2 = (k % 5 < 2 ? 1 : -1) * (k % 3 == 0 ? u(rng) * u(rng) : gap(1) * gap(1));
+        const auto p = pair(a, d1), q = pair(b, d2);
+        const std::vector<double> c = {1, p[1] + q[1], p[2] + q[2] + p[1] * q[1],
+                                       p[1] * q[2] + q[1] * p[2], p[2] * q[2]};
+        const polynomial::RootList fast = polynomial::RealRoots(c);
+        const polynomial::RootList general = polynomial::detail::RealRootsByIsolation(c);
+        ASSERT_EQ(fast.count, general.count)
+            << "a " << a << " d1 " << d1 << " b " << b << " d2 " << d2;
+        for (std::size_t i = 0; i < fast.count; ++i) {
+            // The same root within a few ulps, or a member of what the isolation took for a
+            // double root.
+            const double x = general.x[i];
+            const bool doubled = (i > 0 && general.x[i - 1] == x) ||
+                                 (i + 1 < general.count && general.x[i + 1] == x);
+            const double ulp = std::nextafter(std::fabs(x), INFINITY) - std::fabs(x);
+            EXPECT_NEAR(fast.x[i], x, doubled ? 1e-7 * std::max(1.0, std::fabs(x)) : 8 * ulp)
+                << std::hexfloat << c[0] << " " << c[1] << " " << c[2] << " " << c[3] << " "
+                << c[4];
         }
     }
 }
