@@ -129,10 +129,14 @@ double SolveBracketed(const G& g, double lo, double hi, int sLo, double x, doubl
     return x;
 }
 
+// An angle where Y may equal the height; Finish polishes it and sets the rest. Lists of them are
+// held in place and only their first entries read, so nothing is set on construction.
 struct Found {
+    Found() = default;
+    explicit Found(double angle) : theta(angle) {}
     double theta;
-    double f;
-    Curved at{};  // slope and curvature at theta, once Finish has polished it
+    double f;   // Y - y at theta
+    Curved at;  // and its slope and curvature
 };
 using FoundList = Bounded<Found, 64>;
 
@@ -200,6 +204,7 @@ EveryAngleResult Finish(FoundList& found, const Cutter& k, double y, double M)
         if (std::fabs(kept.back().at.f) < std::fabs(kept.front().at.f)) kept.front() = kept.back();
         kept.pop_back();
     }
+    result.angles.reserve(kept.size());
     for (const Root& f : kept) {
         const bool tangent =
             f.slope == 0 || f.slope * f.slope <= 16 * kEps * M * std::fabs(f.curvature);
@@ -222,8 +227,8 @@ EveryAngleResult SineRoots(double A, const Cutter& k, double y, double M, bool e
         const double q = y / A;
         if (std::fabs(q) <= 1) {
             const double first = std::asin(q);
-            found.push_back({first, 0});
-            if (std::fabs(q) < 1) found.push_back({kPi - first, 0});
+            found.push_back(Found(first));
+            if (std::fabs(q) < 1) found.push_back(Found(kPi - first));
         }
     }
     if (excludeEdge) {
@@ -281,8 +286,10 @@ EveryAngleResult SineSquaredRoots(const Cutter& k, double y, double M)
     Bounded<double, 8> sines;
     std::array<int, 4> sign{};
     std::array<double, 4> value{};
+    // At s = +-1, G is +-(R + r sign Vz) - y: no square root, and no rounding in the quotient.
+    const double ends = k.R + (k.Vz > 0 ? k.r : -k.r);
     for (std::size_t i = 0; i < at.size(); ++i) {
-        value[i] = G(at[i]).f;
+        value[i] = std::fabs(at[i]) == 1 ? at[i] * ends - y : G(at[i]).f;
         sign[i] = std::fabs(value[i]) <= noise ? 0 : Sign(value[i]);
         if (sign[i] == 0) sines.push_back(at[i]);
     }
@@ -295,9 +302,8 @@ EveryAngleResult SineSquaredRoots(const Cutter& k, double y, double M)
     FoundList found;
     for (double s : sines) {
         const double first = std::asin(std::clamp(s, -1.0, 1.0));
-        const double residual = G(s).f;
-        found.push_back({first, residual});
-        if (std::fabs(s) < 1) found.push_back({kPi - first, residual});
+        found.push_back(Found(first));
+        if (std::fabs(s) < 1) found.push_back(Found(kPi - first));
     }
     return Finish(found, k, y, M);
 }
@@ -372,7 +378,7 @@ EveryAngleResult GeneralRoots(const Cutter& k, double y, double M)
     for (std::size_t i = 0; i < n; ++i) {
         value[i] = g(samples[i]).f;
         sign[i] = std::fabs(value[i]) <= noise ? 0 : Sign(value[i]);
-        if (sign[i] == 0) found.push_back({samples[i], value[i]});
+        if (sign[i] == 0) found.push_back(Found(samples[i]));
     }
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t j = (i + 1) % n;
@@ -380,7 +386,7 @@ EveryAngleResult GeneralRoots(const Cutter& k, double y, double M)
         const double lo = samples[i], hi = j == 0 ? samples[j] + kTwoPi : samples[j];
         const double start = lo - value[i] * (hi - lo) / (value[j] - value[i]);
         const double theta = SolveBracketed(g, lo, hi, sign[i], start, noise);
-        found.push_back({theta, g(theta).f});
+        found.push_back(Found(theta));
     }
     return Finish(found, k, y, M);
 }
