@@ -522,7 +522,43 @@ struct Prepared {
     int scale = 0;  // x = z * 2^scale
     int zeros = 0;  // roots at 0 taken out
     bool constant = false;
+    // Where the roots fall into two groups too far apart in size for one scale: the power k
+    // (0 < k < n) that parts them, and the nonzero coefficients' range in the given span.
+    int split = 0;
+    std::size_t first = 0, last = 0;
 };
+
+// The power at which the Newton polygon of the exponents e (points (i, e[i]) where c[i] != 0)
+// bends by more than kSplitBits, or 0. Its edges give the roots' sizes: an edge of slope m from
+// i to j stands for j - i roots near 2^-m. Where two neighbouring edges differ by that much, the
+// groups lie so far apart that each is the roots of its own part of the polynomial to far below
+// an ulp, and one scale for both would push the small ones below the double range.
+constexpr int kSplitBits = 80;
+
+int SplitPower(const Poly& q, const std::array<int, kMaxDegree + 1>& e)
+{
+    std::array<int, kMaxDegree + 1> hull;  // the upper hull's vertices, ascending
+    int size = 0;
+    for (int i = 0; i <= q.n; ++i) {
+        if (q.c[i] == 0) continue;
+        // Drop the last vertex while it lies on or below the line from the one before it to i.
+        while (size >= 2) {
+            const int a = hull[size - 2], b = hull[size - 1];
+            if (static_cast<long>(e[b] - e[a]) * (i - a) > static_cast<long>(e[i] - e[a]) * (b - a))
+                break;
+            --size;
+        }
+        hull[size++] = i;
+    }
+    int best = 0;
+    double widest = kSplitBits;
+    for (int j = 1; j + 1 < size; ++j) {
+        const int a = hull[j - 1], b = hull[j], c = hull[j + 1];
+        const double bend = double(e[b] - e[a]) / (b - a) - double(e[c] - e[b]) / (c - b);
+        if (bend > widest) widest = bend, best = b;
+    }
+    return best;
+}
 
 // Leading zeros dropped, roots at 0 taken out, and both the variable and the coefficients scaled
 // by powers of two (exact), so that every root lies in (-1, 1) and no evaluation can overflow.
@@ -544,6 +580,7 @@ Prepared Prepare(std::span<const double> coefficients)
         ++p.zeros;
     }
     p.q.n = static_cast<int>(last - first);
+    p.first = first, p.last = last;
     for (int i = 0; i <= p.q.n; ++i) p.q.c[i] = coefficients[last - static_cast<std::size_t>(i)];
     if (p.q.n == 0) {
         p.constant = true;
@@ -556,9 +593,15 @@ Prepared Prepare(std::span<const double> coefficients)
     constexpr std::array<double, kMaxDegree + 1> inverse = {0,   1,       0.5,     1.0 / 3, 0.25,
                                                             0.2, 1.0 / 6, 1.0 / 7, 0.125};
     std::array<int, kMaxDegree + 1> e;  // set where the coefficient is not 0
+    int lowest = std::numeric_limits<int>::max(), highest = std::numeric_limits<int>::min();
     for (int i = 0; i <= p.q.n; ++i)
-        if (p.q.c[i] != 0) e[i] = BinaryExponent(p.q.c[i]);
+        if (p.q.c[i] != 0) {
+            e[i] = BinaryExponent(p.q.c[i]);
+            lowest = std::min(lowest, e[i]), highest = std::max(highest, e[i]);
+        }
     const int n = p.q.n;
+    // Slopes lie within the exponents' range D, so the polygon bends by at most 2D.
+    if (n >= 2 && 2 * (highest - lowest) > kSplitBits) p.split = SplitPower(p.q, e);
     double worst = -std::numeric_limits<double>::infinity();  // c[0] != 0 sets it
     for (int i = 1; i <= n; ++i)
         if (p.q.c[n - i] != 0)
@@ -588,27 +631,37 @@ void Expand(const Prepared& p, const Distinct& found, RootList& out)
     if (!zerosPlaced) placeZeros();
 }
 
-}  // namespace
-
-RootList RealRoots(std::span<const double> coefficients)
+// Every real root, by the fast way for quartics (fast) or by the isolation alone.
+RootList Solve(std::span<const double> coefficients, bool fast)
 {
     const Prepared p = Prepare(coefficients);
-    Distinct found;
-    if (!p.constant && !(p.q.n == 4 && CertifiedQuartic(p.q, found)))
-        Isolate(p.q, found, nullptr, true);
     RootList out;
+    if (p.split > 0) {
+        // The small roots are those of c[k] x^k + ... + c[0], the large ones those of
+        // c[n] x^(n - k) + ... + c[k]; the roots at 0 are apart from both.
+        const std::size_t k = static_cast<std::size_t>(p.split);
+        const RootList small = Solve(coefficients.subspan(p.last - k, k + 1), fast);
+        const RootList large = Solve(coefficients.subspan(p.first, p.last - k - p.first + 1), fast);
+        for (int i = 0; i < p.zeros; ++i) out.x[out.count++] = 0.0;
+        for (double x : small) out.x[out.count++] = x;
+        for (double x : large) out.x[out.count++] = x;
+        std::sort(out.x.begin(), out.x.begin() + static_cast<std::ptrdiff_t>(out.count));
+        return out;
+    }
+    Distinct found;
+    if (!p.constant && !(fast && p.q.n == 4 && CertifiedQuartic(p.q, found)))
+        Isolate(p.q, found, nullptr, true);
     Expand(p, found, out);
     return out;
 }
 
+}  // namespace
+
+RootList RealRoots(std::span<const double> coefficients) { return Solve(coefficients, true); }
+
 RootList detail::RealRootsByIsolation(std::span<const double> coefficients)
 {
-    const Prepared p = Prepare(coefficients);
-    Distinct found;
-    if (!p.constant) Isolate(p.q, found, nullptr, true);
-    RootList out;
-    Expand(p, found, out);
-    return out;
+    return Solve(coefficients, false);
 }
 
 std::vector<double> RealRootVector(std::span<const double> coefficients)

@@ -26,15 +26,21 @@ struct RootList {
 // bracketed between the critical points (the derivative's own roots, found the same way) and
 // polished by Newton's method on a compensated Horner evaluation, which evaluates as if in twice
 // the precision. A critical point where the polynomial is zero within that evaluation's error is a
-// multiple root. Throws std::invalid_argument when a coefficient is not finite, when all are zero,
-// or when the degree is above kMaxDegree.
+// multiple root. A quartic goes first a faster way (a closed-form start, one or two Newton steps
+// on compensated values, and a proof of the count), and the way above where the proof fails.
+// Groups of roots too far apart in size for one scale are found from their own parts of the
+// polynomial; a root beyond the largest double comes as an infinity of its sign, its rounding.
+// Throws std::invalid_argument when a coefficient is not finite, when all are zero, or when the
+// degree is above kMaxDegree.
 RootList RealRoots(std::span<const double> coefficients);
 
 // The same, for callers that want a vector.
 std::vector<double> RealRootVector(std::span<const double> coefficients);
 
 // The polynomial's real roots as above, and the points where its derivative vanishes, which
-// callers that polish roots of a related function use to find what squaring hid.
+// callers that polish roots of a related function use to find what squaring hid. The way above
+// alone, on one scale for all roots: of two groups more than 2^1000 or so apart in size, the
+// smaller come as 0.
 struct RootsAndCriticalPoints {
     RootList roots;
     RootList critical;  // distinct, ascending

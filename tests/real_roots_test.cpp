@@ -208,6 +208,42 @@ TEST(RealRoots, MultipleRootsComeWithTheirMultiplicity)
     }
 }
 
+// Roots too far apart in size for one scale keep their digits: each group comes from its own part
+// of the polynomial. A root beyond the largest double is an infinity, its rounding.
+TEST(RealRoots, RootsFarApartInSizeKeepTheirDigits)
+{
+    const double big = std::ldexp(1.0, 400), small = std::ldexp(1.0, -600);
+    struct Row {
+        const char* name;
+        std::vector<double> coefficients;
+        std::vector<double> roots;
+    };
+    // -c2 x^2 + c0 = 0; the linear term moves these roots by far less than an ulp.
+    const double tiny = static_cast<double>(
+        sqrtq(__float128(3.0540229429831e-310) / __float128(1.0565890622713453e+270)));
+    const Row rows[] = {
+        {"+-2^-600 beside +-2^400",
+         {1, 0, -big * big, 0, std::ldexp(1.0, -400)},
+         {-big, -small, small, big}},
+        {"a root beyond the doubles",
+         {5.993992557878104e-256, -1.0565890622713453e+270, 6.27e-322, 3.0540229429831e-310},
+         {-tiny, tiny, INFINITY}},
+    };
+    for (const Row& row : rows) {
+        const std::vector<double> found = RealRootVector(row.coefficients);
+        ASSERT_EQ(found.size(), row.roots.size()) << row.name;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const double r = row.roots[i];
+            if (std::isinf(r)) {
+                EXPECT_EQ(found[i], r) << row.name;
+                continue;
+            }
+            const double ulp = std::nextafter(std::fabs(r), INFINITY) - std::fabs(r);
+            EXPECT_NEAR(found[i], r, 4 * ulp) << row.name;
+        }
+    }
+}
+
 TEST(RealRoots, RefusesWhatHasNoAnswer)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
