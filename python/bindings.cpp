@@ -411,8 +411,9 @@ PYBIND11_MODULE(_core, m)
             "The real roots, with their multiplicity (a double root "
             "comes twice), of the polynomial of degree up to 8 whose coefficients are given "
             "highest power first (as numpy.roots takes them), ascending, as a float64 array. Each "
-            "simple root is within a few ulps of the exact root of the given doubles. ValueError "
-            "for no coefficients, all zero, a degree above 8 or a number that is not finite.")
+            "simple root is within a few ulps of the exact root of the given doubles; a root "
+            "beyond the largest double comes as an infinity of its sign. ValueError for no "
+            "coefficients, all zero, a degree above 8 or a number that is not finite.")
             .c_str());
 
     py::class_<Calculator>(m, "Calculator",
