@@ -21,7 +21,8 @@ constexpr auto kGammaTwice = [] {
 
 inline double Gamma2n(int n) { return kGammaTwice[static_cast<std::size_t>(n)]; }
 
-// Error-free transformations: a + b = s + e and a * b = p + e exactly (Dekker's split).
+// Error-free transformations: a + b = s + e exactly, and Dekker's split, from which a product
+// is formed as a * b = p + e exactly.
 inline void TwoSum(double a, double b, double& s, double& e)
 {
     s = a + b;
@@ -34,15 +35,6 @@ inline void Split(double a, double& hi, double& lo)
     const double t = 134217729.0 * a;  // 2^27 + 1
     hi = t - (t - a);
     lo = a - hi;
-}
-
-inline void TwoProduct(double a, double b, double& p, double& e)
-{
-    p = a * b;
-    double ah, al, bh, bl;
-    Split(a, ah, al);
-    Split(b, bh, bl);
-    e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
 }
 
 // A polynomial in ascending powers, c[n] != 0.
@@ -85,37 +77,16 @@ inline PlainTaylor EvalPlainTaylor(const Poly& q, double x)
     return {p, t1, t2, abs};
 }
 
-struct Compensated {
-    double p, bound;
-};
-
-// Compensated Horner: the value as if computed in twice the precision, then rounded, with the
-// bound u|p| + gamma_2n^2 p~(|x|) on its error.
-inline Compensated EvalCompensated(const Poly& q, double x)
-{
-    double s = q.c[q.n], c = 0, abs = std::fabs(s);
-    const double ax = std::fabs(x);
-    for (int i = q.n - 1; i >= 0; --i) {
-        double p, pe, se;
-        TwoProduct(s, x, p, pe);
-        TwoSum(p, q.c[i], s, se);
-        c = c * x + (pe + se);
-        abs = abs * ax + std::fabs(q.c[i]);
-    }
-    const double value = s + c;
-    const double g = Gamma2n(q.n);
-    return {value, 2 * kU * std::fabs(value) + 2 * g * g * abs +
-                       std::numeric_limits<double>::denorm_min()};
-}
-
 struct Newton {
     double p, bound;     // compensated value and its error bound
     double dp, dpBound;  // derivative (Horner) and its error bound
     double d2p;          // second derivative, for the size of the next error
 };
 
-// Compensated Horner for the value, plain Horner for the derivatives, in one pass. A degree
-// fixed at compile time (the quartics' fast way) unrolls the loop; -1 takes q's.
+// Compensated Horner for the value (as if computed in twice the precision, then rounded, with
+// the bound u|p| + gamma_2n^2 p~(|x|) on its error, here doubled), plain Horner for the
+// derivatives, in one pass. A degree fixed at compile time (the quartics' fast way) unrolls the
+// loop; -1 takes q's.
 template <int Degree = -1>
 inline Newton EvalNewton(const Poly& q, double x)
 {
@@ -243,7 +214,7 @@ int SignAtCriticalPoint(const Poly& q, const Poly& d, double x, int m, double& v
             drift += std::fabs(t[k]) * power;
         }
     }
-    const Compensated e = EvalCompensated(q, x);
+    const Newton e = EvalNewton(q, x);
     value = e.p;
     return std::fabs(e.p) <= e.bound + drift ? 0 : Sign(e.p);
 }
@@ -279,7 +250,7 @@ void Isolate(const Poly& q, Distinct& out, Distinct* critical, bool precise)
         } else {
             const Plain e = EvalPlain(q, x);
             value[points] = e.p;
-            sign[points] = std::fabs(e.p) > e.bound ? Sign(e.p) : Sign(EvalCompensated(q, x).p);
+            sign[points] = std::fabs(e.p) > e.bound ? Sign(e.p) : Sign(EvalNewton(q, x).p);
         }
         ++points;
     };
