@@ -1,11 +1,9 @@
 #include "curve/curve_cli.h"
 
-#include <QGuiApplication>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <optional>
 
 #include "calculator/curve_options.h"
@@ -13,6 +11,7 @@
 #include "calculator/progress.h"
 #include "curve/curve_export.h"
 #include "curve/curve_plot.h"
+#include "curve/offscreen_application.h"
 
 namespace curve {
 
@@ -152,15 +151,7 @@ int RunCurve(const std::vector<std::string>& args, std::ostream& out, std::ostre
             break;
         case Format::Svg:
         case Format::Png: {
-            // Rendering needs a GUI application but never a screen.
-            std::unique_ptr<QGuiApplication> app;
-            if (!QGuiApplication::instance()) {
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-                static int argc = 1;
-                static char name[] = "torus-silhouette";
-                static char* argv[] = {name, nullptr};
-                app = std::make_unique<QGuiApplication>(argc, argv);
-            }
+            const OffscreenApplication app;
             const QByteArray bytes =
                 CurvePlot(request, *format == Format::Svg ? PlotFormat::Svg : PlotFormat::Png,
                           counts, update);

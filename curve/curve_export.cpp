@@ -8,6 +8,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 namespace curve {
 
@@ -20,7 +21,28 @@ void Put(std::ostream& out, T value)
     out.write(buf, std::to_chars(buf, buf + sizeof buf, value).ptr - buf);
 }
 
-nlohmann::ordered_json Point(const Vector3& p) { return {p.X, p.Y, p.Z}; }
+// -0 reads back as 0 and compares equal to it; written, it only looks like another number.
+template <class T>
+T Unsigned(T value)
+{
+    return value == 0 ? T(0) : value;
+}
+
+// A point as a JSON array: each coordinate the CSV's text, the fewest digits that read back to
+// the same float (8.106339, not the 8.106339454650879 of the float widened to a double), with
+// ".0" where the CSV writes a whole number, as the library writes its doubles.
+std::string Point(const Vector3& p)
+{
+    std::string text = "[";
+    for (float v : {p.X, p.Y, p.Z}) {
+        if (text.size() > 1) text += ',';
+        char buf[32];
+        const std::string_view digits(buf, std::to_chars(buf, buf + sizeof buf, Unsigned(v)).ptr);
+        text += digits;
+        if (digits.find_first_of(".e") == std::string_view::npos) text += ".0";
+    }
+    return text + ']';
+}
 
 std::string Dumped(const nlohmann::ordered_json& value) { return value.dump(); }
 
@@ -124,10 +146,10 @@ geometry::CurveCounts WriteCurveCsv(const geometry::CurveRequest& request, std::
             for (float v :
                  {s.point.X, s.point.Y, s.point.Z, s.opposite.X, s.opposite.Y, s.opposite.Z}) {
                 out.put(',');
-                Put(out, v);
+                Put(out, Unsigned(v));
             }
             out.put(',');
-            if (s.height) Put(out, *s.height);  // an empty cell where it cannot be formed
+            if (s.height) Put(out, Unsigned(*s.height));  // an empty cell where it cannot be formed
             out.put('\n');
             return bool(out);
         },
@@ -137,20 +159,24 @@ geometry::CurveCounts WriteCurveCsv(const geometry::CurveRequest& request, std::
 geometry::CurveCounts WriteCurveJson(const geometry::CurveRequest& request, std::ostream& out,
                                      const Progress& progress)
 {
-    // The document the library would write whole, in pieces: each value by the library.
-    out << "{\"major_radius\":" << Dumped(request.R) << ",\"minor_radius\":" << Dumped(request.r)
-        << ",\"vector\":" << Dumped({request.Vx, request.Vy, request.Vz}) << ",\"sections\":[";
+    // The document the library would write whole, in pieces: each double by the library, the
+    // points as the CSV writes them.
+    out << "{\"major_radius\":" << Dumped(Unsigned(request.R))
+        << ",\"minor_radius\":" << Dumped(Unsigned(request.r)) << ",\"vector\":"
+        << Dumped({Unsigned(request.Vx), Unsigned(request.Vy), Unsigned(request.Vz)})
+        << ",\"sections\":[";
     bool first = true;
     const geometry::CurveCounts counts = geometry::ForEachSection(
         request,
         [&](const geometry::CurveSection& s) {
             if (!first) out.put(',');
             first = false;
-            out << Dumped({{"theta_deg", s.thetaDegrees},
-                           {"point", Point(s.point)},
-                           {"opposite", Point(s.opposite)},
-                           {"height", s.height ? nlohmann::ordered_json(*s.height)
-                                               : nlohmann::ordered_json()}});
+            out << "{\"theta_deg\":" << Dumped(Unsigned(s.thetaDegrees))
+                << ",\"point\":" << Point(s.point) << ",\"opposite\":" << Point(s.opposite)
+                << ",\"height\":"
+                << Dumped(s.height ? nlohmann::ordered_json(Unsigned(*s.height))
+                                   : nlohmann::ordered_json())
+                << '}';
             return bool(out);
         },
         progress);
@@ -172,7 +198,9 @@ geometry::CurveCounts WriteCurveDxf(const geometry::CurveRequest& request, std::
     const DL_Attributes silhouette("silhouette", 3, 0, "CONTINUOUS", 1.0);  // 3: green
     const DL_Attributes opposite("opposite", 1, 0, "CONTINUOUS", 1.0);      // 1: red
 
-    // The minimal drawing readers expect: header, tables, the two model blocks, entities.
+    // A plain Release 12 drawing: header, the tables that release knows, an empty block
+    // section, the entities. No OBJECTS section and no BLOCK_RECORD table: they came with later
+    // releases, and readers strict about the declared release refuse them.
     dxf.writeHeader(dw);
     dw.sectionEnd();
     dw.sectionTables();
@@ -196,35 +224,39 @@ geometry::CurveCounts WriteCurveDxf(const geometry::CurveRequest& request, std::
     dxf.writeAppid(dw, "ACAD");
     dw.tableEnd();
     dxf.writeDimStyle(dw, 1, 1, 1, 1, 1);
-    dxf.writeBlockRecord(dw);
-    dw.tableEnd();
     dw.sectionEnd();
     dw.sectionBlocks();
-    for (const char* block : {"*Model_Space", "*Paper_Space", "*Paper_Space0"}) {
-        dxf.writeBlock(dw, DL_BlockData(block, 0, 0.0, 0.0, 0.0));
-        dxf.writeEndBlock(dw, block);
-    }
     dw.sectionEnd();
 
     dw.sectionEntities();
+    // A range of a whole turn or more closes each branch on itself; the sections from one turn
+    // on are those of the first again and are not written twice (within a millionth of a step,
+    // what the angles' rounding can move them by).
+    const bool closed = request.to - request.from >= 360;
+    const double turnSteps = 360 / request.step - 1e-6;
+    const auto beyondTurn = [&](double theta) {
+        return closed && (theta - request.from) / request.step > turnSteps;
+    };
     geometry::CurveCounts counts;
     std::size_t pass = 0;
     for (const auto& branch : {std::pair{&silhouette, &geometry::CurveSection::point},
                                std::pair{&opposite, &geometry::CurveSection::opposite}}) {
         const DL_Attributes* attributes = branch.first;
         const auto pick = branch.second;
-        dxf.writePolyline(dw, DL_PolylineData(0, 0, 0, 8), *attributes);  // 8: a 3D polyline
+        // 8: a 3D polyline; 1: closed.
+        dxf.writePolyline(dw, DL_PolylineData(0, 0, 0, closed ? 9 : 8), *attributes);
         counts = geometry::ForEachSection(
             request,
             [&](const geometry::CurveSection& s) {
+                if (beyondTurn(s.thetaDegrees)) return true;
                 // Written by hand: a 3D polyline's vertices carry the flag 32, which the
                 // library's own vertex writer leaves out.
                 const Vector3& p = s.*pick;
                 dw.entity("VERTEX");
                 dw.dxfString(8, attributes->getLayer());
-                dw.dxfReal(10, p.X);
-                dw.dxfReal(20, p.Y);
-                dw.dxfReal(30, p.Z);
+                dw.dxfReal(10, Unsigned(p.X));
+                dw.dxfReal(20, Unsigned(p.Y));
+                dw.dxfReal(30, Unsigned(p.Z));
                 dw.dxfInt(70, 32);
                 return bool(out);  // a failed write shows here within one buffer
             },
@@ -233,8 +265,6 @@ geometry::CurveCounts WriteCurveDxf(const geometry::CurveRequest& request, std::
         ++pass;
     }
     dw.sectionEnd();
-    dxf.writeObjects(dw);
-    dxf.writeObjectsEnd(dw);
     dw.dxfEOF();
     dw.flush();
     return counts;

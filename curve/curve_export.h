@@ -20,7 +20,8 @@ Progress PassProgress(const Progress& progress, const geometry::CurveRequest& re
 
 // Each writes the curve of `request` to `out` section by section as it computes it, so memory
 // does not grow with the number of sections, and returns what was left out. Numbers are
-// written with "." and as many digits as read back to the same value. A write that fails stops
+// written with "." and as many digits as read back to the same value (a coordinate to the same
+// float), and a zero without a sign. A write that fails stops
 // the computation; the caller sees it on `out`.
 geometry::CurveCounts WriteCurveCsv(const geometry::CurveRequest& request, std::ostream& out,
                                     const Progress& progress = {});

@@ -5,11 +5,15 @@
 #include <QByteArray>
 #include <QImage>
 #include <QXmlStreamReader>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -207,8 +211,9 @@ TEST(Curve, HeightIsTheYOfThePointBesideIt)
     }
 }
 
-// Written as the sections are computed, the exports are byte for byte what they were when the
-// whole curve was held first (committed from that build).
+// Written as the sections are computed, the exports are byte for byte the committed files: the
+// CSV as it was when the whole curve was held first; the JSON and the DXF as their readers
+// check them (the JSON against the CSV here, the DXF by ezdxf in the program's tests).
 TEST(Curve, StreamedExportsEqualTheWholeCurvesBytes)
 {
     const std::pair<const char*, std::vector<std::string>> requests[] = {
@@ -286,6 +291,59 @@ TEST(Curve, OutputThatFailsIsReported)
     EXPECT_EQ(Curve({"-o", "/nonexistent-folder/curve.csv"}).status, 1);
 }
 
+// The JSON's coordinates are the CSV's texts (a whole number marked ".0" as the library marks
+// its doubles) and read back to the same floats bit for bit; no number is written as -0, which
+// negative radii and the zero sine at 0 degrees produce.
+TEST(Curve, JsonCoordinatesAreTheCsvsFloats)
+{
+    const std::vector<std::string> requests[] = {
+        {"--step", "7.5"},
+        {"--major-radius", "-4", "--step", "90"},
+        {"--major-radius", "-0", "--minor-radius", "0", "--step", "90"},
+        {"--major-radius", "-4", "--minor-radius", "-1", "--vector", "-1,0,1", "--step", "45"},
+        {"--diameter", "20", "--corner-radius", "2.5", "--vector", "1,0.3,0.25", "--step", "3"},
+        {"--vector", "1e20,0,1", "--major-radius", "1e20", "--step", "30"},
+    };
+    const std::regex section(
+        R"re("point":\[([^,\]]*),([^,\]]*),([^,\]]*)\],"opposite":\[([^,\]]*),([^,\]]*),([^,\]]*)\])re");
+    const std::regex negativeZero(R"re([:,\[]-0(\.0)?[,\]}])re");
+    for (const auto& args : requests) {
+        SCOPED_TRACE(args[1]);
+        std::vector<std::string> csvArgs = args, jsonArgs = args;
+        jsonArgs.insert(jsonArgs.end(), {"--format", "json"});
+        const Outcome csv = Curve(csvArgs), json = Curve(jsonArgs);
+        ASSERT_EQ(csv.status, 0);
+        ASSERT_EQ(json.status, 0);
+        EXPECT_FALSE(std::regex_search(json.out, negativeZero)) << json.out;
+        EXPECT_EQ(csv.out.find(",-0,"), std::string::npos) << csv.out;
+
+        std::istringstream rows(csv.out);
+        std::string row;
+        std::getline(rows, row);
+        std::size_t count = 0;
+        for (std::sregex_iterator m(json.out.begin(), json.out.end(), section), end; m != end;
+             ++m, ++count) {
+            ASSERT_TRUE(std::getline(rows, row));
+            std::istringstream cells(row);
+            std::string cell;
+            std::getline(cells, cell, ',');  // theta
+            for (std::size_t k = 1; k <= 6; ++k) {
+                std::getline(cells, cell, ',');
+                const std::string text = (*m)[k].str();
+                EXPECT_EQ(text, cell.find_first_of(".e") == std::string::npos ? cell + ".0" : cell);
+                float fromJson = 0, fromCsv = 0;
+                std::from_chars(text.data(), text.data() + text.size(), fromJson);
+                std::from_chars(cell.data(), cell.data() + cell.size(), fromCsv);
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(fromJson),
+                          std::bit_cast<std::uint32_t>(fromCsv))
+                    << text << " " << cell;
+            }
+        }
+        EXPECT_FALSE(std::getline(rows, row)) << "a CSV row without its JSON section";
+        EXPECT_GT(count, 0u);
+    }
+}
+
 TEST(Curve, JsonHoldsEverySection)
 {
     const Outcome run = Curve({"--format", "json", "--step", "10"});
@@ -313,24 +371,43 @@ public:
     std::vector<std::vector<std::array<double, 3>>> vertices;
 };
 
+// What dxflib reads back: a whole turn closes each branch without writing its first point again;
+// a turn and a half repeats nothing either; a part of the circle stays open.
 TEST(Curve, DxfReadsBackAsTwoPolylines)
 {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int flags;
+        std::size_t vertices;
+    } cases[] = {
+        {"whole turn", {"--step", "5"}, 9, 72},
+        {"step that does not divide the turn", {"--step", "7"}, 9, 52},
+        {"turn and a half", {"--from", "-90", "--to", "450", "--step", "10"}, 9, 36},
+        {"half a turn", {"--from", "-90", "--to", "90", "--step", "5"}, 8, 37},
+        {"just short of a turn", {"--to", "359.5", "--step", "0.5"}, 8, 720},
+    };
     const auto path = std::filesystem::temp_directory_path() / "torus-silhouette-test.dxf";
-    const Outcome run = Curve({"--step", "5", "-o", path.string()});
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<Row> rows = ReadCsv(Curve({"--step", "5"}).out);
-    DxfCounter counter;
-    DL_Dxf dxf;
-    ASSERT_TRUE(dxf.in(path.string(), &counter));
-    std::filesystem::remove(path);
-    ASSERT_EQ(counter.vertices.size(), 2u);
-    EXPECT_EQ(counter.flags, (std::vector<int>{8, 8}));  // 3D polylines
-    for (int branch = 0; branch < 2; ++branch) {
-        ASSERT_EQ(counter.vertices[branch].size(), rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const float* p = branch == 0 ? rows[i].p : rows[i].q;
-            for (int k = 0; k < 3; ++k)
-                EXPECT_NEAR(counter.vertices[branch][i][k], p[k], 1e-5) << i;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", path.string()});
+        const Outcome run = Curve(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<Row> rows = ReadCsv(Curve(c.args).out);
+        DxfCounter counter;
+        DL_Dxf dxf;
+        ASSERT_TRUE(dxf.in(path.string(), &counter));
+        std::filesystem::remove(path);
+        ASSERT_EQ(counter.vertices.size(), 2u);
+        EXPECT_EQ(counter.flags, (std::vector<int>{c.flags, c.flags}));  // 8: 3D, 1: closed
+        for (int branch = 0; branch < 2; ++branch) {
+            ASSERT_EQ(counter.vertices[branch].size(), c.vertices);
+            for (std::size_t i = 0; i < c.vertices; ++i) {
+                const float* p = branch == 0 ? rows[i].p : rows[i].q;
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(counter.vertices[branch][i][k], p[k], 1e-5) << i;
+            }
         }
     }
 }
