@@ -3,17 +3,18 @@
 # A layer may include its own folder and the folders listed for it; a quoted include that names
 # a folder of a higher layer, or of another front, fails.
 cmake_minimum_required(VERSION 3.25)
-set(math geometry solvers quartic)
+set(math geometry solvers quartic swept)
 set(allowed_geometry ${math})
 set(allowed_solvers ${math})
 set(allowed_quartic ${math})
+set(allowed_swept ${math})
 set(allowed_calculator ${math} calculator)
 set(allowed_headless ${math} calculator headless)
 set(allowed_window ${math} calculator window)
 set(allowed_curve ${math} calculator curve)
 set(allowed_angles ${math} calculator angles)
 set(allowed_python ${math} calculator headless python)
-set(layers geometry solvers quartic calculator headless window curve angles python)
+set(layers geometry solvers quartic swept calculator headless window curve angles python)
 # Libraries that belong to the fronts only.
 set(front_only_regex "^(Q|Qt|nlohmann/|dxflib/|pybind11/|boost/|gsl/|simdjson)")
 
