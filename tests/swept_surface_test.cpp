@@ -304,11 +304,13 @@ TEST_P(EveryMove, NeighboursAlongACurveAreAtMostAStepApart)
 
 // A random vertex of a move without a turn lies on the cutter at its own instant and outside the
 // cutter at every other instant of the move: it is on the swept volume's boundary.
-TEST_P(EveryMove, ThreeAxisVerticesStayOutsideTheCutterAtOtherInstants)
+class ThreeAxisMove : public ::testing::TestWithParam<Move> {};
+
+TEST_P(ThreeAxisMove, VerticesStayOutsideTheCutterAtOtherInstants)
 {
     const Move& m = GetParam();
     const Motion motion(m.p0, m.p1);
-    if (motion.angle != 0) GTEST_SKIP() << "under a turn the envelope folds";
+    ASSERT_EQ(motion.angle, 0);
     const Mesh mesh = Sweep(m);
     std::mt19937_64 rng(7);
     std::uniform_int_distribution<std::size_t> pick(0, mesh.vertices.size() - 1);
@@ -325,12 +327,24 @@ TEST_P(EveryMove, ThreeAxisVerticesStayOutsideTheCutterAtOtherInstants)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Moves, EveryMove, ::testing::ValuesIn(Moves()), [](const auto& info) {
+std::string MoveName(const ::testing::TestParamInfo<Move>& info)
+{
     std::string name = info.param.name;
     std::replace(name.begin(), name.end(), '-', '_');
-    std::replace(name.begin(), name.end(), '.', '_');
     return name;
-});
+}
+
+// Under a turn the envelope folds and a grazing point may pass inside the neighbouring cutters.
+std::vector<Move> WithoutTurn()
+{
+    std::vector<Move> out;
+    for (const Move& m : Moves())
+        if (m.p0.axis == m.p1.axis) out.push_back(m);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, EveryMove, ::testing::ValuesIn(Moves()), MoveName);
+INSTANTIATE_TEST_SUITE_P(Moves, ThreeAxisMove, ::testing::ValuesIn(WithoutTurn()), MoveName);
 
 // The seed's construction C -/+ r n/|n| in double precision, in its own order of operations.
 Vec3 SeedPoint(Vec3 V, double R, double r, double cosA, double sinA, double sign)
