@@ -1,0 +1,28 @@
+#pragma once
+
+#include <stdexcept>
+#include <utility>
+
+#include <torus_silhouette/torus_silhouette.hpp>
+
+#include "headless/scenario.h"
+
+namespace torus_silhouette::detail {
+
+// Runs f, turning the layers' refusals of bad input into the library's one exception type with
+// the same sentence; anything else (running out of memory) passes as it is.
+template <class F>
+auto Guarded(F&& f) -> decltype(f())
+{
+    try {
+        return std::forward<F>(f)();
+    } catch (const Error&) {
+        throw;
+    } catch (const headless::ScenarioError& e) {
+        throw Error(e.what(), e.wrongType ? Error::Kind::WrongType : Error::Kind::BadValue);
+    } catch (const std::invalid_argument& e) {
+        throw Error(e.what());
+    }
+}
+
+}  // namespace torus_silhouette::detail

@@ -1,0 +1,274 @@
+#pragma once
+
+/// @file
+/// @brief The torus_silhouette library: the silhouette of a toroidal (bull-nose) milling cutter
+/// moving along a feed direction, the angles at which it reaches a height, real roots of
+/// polynomials, and the calculator's scenarios.
+///
+/// The frame: the tool axis is Z and the tube's centre circle of radius R lies in z = 0. A
+/// section angle theta, in degrees, runs from the X axis toward Y and picks one circle of the
+/// tube; the silhouette point of that circle is where the surface normal is perpendicular to the
+/// feed V. Its "height" is its Y coordinate.
+///
+/// Bad input throws torus_silhouette::Error with the sentence the command line prints.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <torus_silhouette/version.hpp>
+
+/// Marks what the shared library exports; the library is built with everything else hidden.
+#define TORUS_SILHOUETTE_API __attribute__((visibility("default")))
+
+/// The library's whole interface.
+namespace torus_silhouette {
+
+/// The version of the library loaded at run time, "MAJOR.MINOR.PATCH"; the headers' own is
+/// TORUS_SILHOUETTE_VERSION.
+TORUS_SILHOUETTE_API const char* LibraryVersion() noexcept;
+
+/// The one exception the library throws for input it cannot use. what() is the sentence the
+/// command line prints for the same input.
+class TORUS_SILHOUETTE_API Error : public std::invalid_argument {
+public:
+    /// What was wrong with the input.
+    enum class Kind {
+        BadValue,  ///< a value that cannot be used: not finite, out of range, an unknown name
+        WrongType  ///< a value of the wrong kind in a scenario's text: not an array, not a string
+    };
+    /// An error with its message and kind.
+    explicit Error(const std::string& message, Kind kind = Kind::BadValue);
+    ~Error() override;
+    /// What was wrong with the input.
+    Kind kind() const noexcept { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+/// The torus: its tube of minor radius r swept around the tool axis Z at major radius R. Any
+/// finite numbers are taken, as the window takes them; the functions refuse those that are not
+/// finite.
+struct Cutter {
+    double majorRadius = 4;  ///< R, the radius of the tube's centre circle
+    double minorRadius = 4;  ///< r, the radius of the tube (the corner radius)
+
+    /// The cutter by its two radii.
+    TORUS_SILHOUETTE_API static Cutter FromRadii(double majorRadius, double minorRadius);
+    /// A bull-nose cutter as a tool sheet gives it: R = diameter / 2 - cornerRadius,
+    /// r = cornerRadius.
+    TORUS_SILHOUETTE_API static Cutter FromDiameter(double diameter, double cornerRadius);
+};
+
+/// The feed direction V = (x, y, z) along which the cutter moves; it need not be of unit length.
+/// The defaults are the window's initial texts.
+struct Feed {
+    double x = 100.0789;  ///< the X component of V
+    double y = 0;         ///< the Y component of V
+    double z = 1;         ///< the Z component of V
+};
+
+/// A point of the window's construction, in single precision as the window holds it.
+struct Point {
+    float x;  ///< X
+    float y;  ///< Y
+    float z;  ///< Z
+};
+
+/// The two points of a section circle where the surface normal is perpendicular to V.
+struct SilhouettePoints {
+    Point point;     ///< the silhouette point C - r n/|n|, the one the window shows
+    Point opposite;  ///< its opposite C + r n/|n|
+};
+
+/// The silhouette points of the section at @p thetaDegrees, computed as the window and
+/// `torus-silhouette curve` compute them (single precision). Nothing where the section's normal
+/// n is 0 or the feed is beyond single precision.
+TORUS_SILHOUETTE_API std::optional<SilhouettePoints> SilhouetteAt(const Cutter& cutter,
+                                                                  const Feed& feed,
+                                                                  double thetaDegrees);
+/// SilhouetteAt for each angle, in the order given.
+TORUS_SILHOUETTE_API std::vector<std::optional<SilhouettePoints>> SilhouetteAt(
+    const Cutter& cutter, const Feed& feed, const std::vector<double>& thetaDegrees);
+
+/// The height (the Y of the silhouette point) at @p thetaDegrees in double precision, the
+/// curve's height column: the closed form for a feed in the XZ plane, the whole vector's
+/// formula otherwise. Nothing where it cannot be formed.
+TORUS_SILHOUETTE_API std::optional<double> SilhouetteHeight(const Cutter& cutter,
+                                                            const Feed& feed,
+                                                            double thetaDegrees);
+/// SilhouetteHeight for each angle, in the order given.
+TORUS_SILHOUETTE_API std::vector<std::optional<double>> SilhouetteHeight(
+    const Cutter& cutter, const Feed& feed, const std::vector<double>& thetaDegrees);
+
+/// The section angles of a curve: from + k step for every k that stays within to.
+struct CurveRange {
+    double fromDegrees = 0;  ///< the first angle
+    double toDegrees = 360;  ///< the last angle may be this one, never beyond it
+    double stepDegrees = 1;  ///< above 0
+};
+
+/// One section of the curve: a row of `torus-silhouette curve`'s CSV.
+struct CurveSection {
+    double thetaDegrees;            ///< the section angle
+    Point point;                    ///< the silhouette point
+    Point opposite;                 ///< its opposite
+    std::optional<double> height;   ///< as SilhouetteHeight gives it
+};
+
+/// How many sections were left out for one reason.
+struct LeftOut {
+    std::string reason;  ///< why, as the command line's note says it
+    std::size_t count;   ///< how many sections
+};
+
+/// What a pass over the curve counted besides the sections it gave.
+struct CurveCounts {
+    std::vector<LeftOut> leftOut;   ///< the sections left out, by reason, each reason once
+    std::size_t withoutHeight = 0;  ///< sections given without a height
+};
+
+/// The whole curve at once.
+struct Curve {
+    std::vector<CurveSection> sections;  ///< in the order of their angles
+    CurveCounts counts;                  ///< what was left out
+};
+
+/// Called with each section in order; returning false stops the pass.
+using CurveVisitor = std::function<bool(const CurveSection&)>;
+
+/// The number of angles of @p range; throws Error for a step that is not above 0, an end below
+/// the start or more than 50 million sections.
+TORUS_SILHOUETTE_API std::size_t SectionCount(const CurveRange& range);
+
+/// Calls @p visit with every section of the curve in order, holding none of them, and counts
+/// those left out (where n is 0) instead.
+TORUS_SILHOUETTE_API CurveCounts ForEachSection(const Cutter& cutter, const Feed& feed,
+                                                const CurveRange& range,
+                                                const CurveVisitor& visit);
+/// Every section of the curve, held in one vector.
+TORUS_SILHOUETTE_API Curve ComputeCurve(const Cutter& cutter, const Feed& feed,
+                                        const CurveRange& range = {});
+
+/// One angle at which the silhouette reaches a height.
+struct Angle {
+    double degrees;  ///< in [0, 360)
+    double radians;  ///< in [0, 2 pi)
+    bool tangent;    ///< the height is only touched there (the slope is 0 within rounding)
+};
+
+/// Every angle for a height.
+struct Angles {
+    std::vector<Angle> angles;  ///< ascending, each once
+    bool everyAngle = false;    ///< the height holds at every angle; angles is then empty
+};
+
+/// Every section angle in [0, 360) at which the silhouette point's Y equals @p height, for the
+/// whole feed vector, as `torus-silhouette angles` gives them. Throws Error for V = 0.
+TORUS_SILHOUETTE_API Angles EveryAngle(const Cutter& cutter, const Feed& feed, double height);
+
+/// The real roots, with their multiplicity (a double root comes twice) and ascending, of the
+/// polynomial of degree up to 8 whose coefficients are given highest power first. Each simple
+/// root is within a few ulps of the exact root of the given doubles; a root beyond the largest
+/// double comes as an infinity of its sign. Throws Error for no coefficients, all zero, a degree
+/// above 8 or a coefficient that is not finite.
+TORUS_SILHOUETTE_API std::vector<double> RealRoots(const std::vector<double>& coefficients);
+
+/// One step of a scenario: a text typed into a field, or a button pressed.
+struct Step {
+    /// Which of the two.
+    enum class Kind {
+        Set,   ///< type text into the field named name
+        Press  ///< press the button named name
+    };
+    Kind kind;         ///< which of the two
+    std::string name;  ///< a field (TextGrandRayon, TextRayon, P1(1) to P1(3), TextAngle,
+                       ///< PInter(1) to PInter(6), PInter(11), Text_Angle) or a button
+                       ///< (Command1, Command2, Resolution, Command3, Command4, or its caption)
+    std::string text;  ///< the text typed; empty for a press
+
+    /// Types @p text into @p field.
+    TORUS_SILHOUETTE_API static Step Set(std::string field, std::string text);
+    /// Presses @p button.
+    TORUS_SILHOUETTE_API static Step Press(std::string button);
+};
+
+/// Steps run in order from the window's initial texts.
+using Scenario = std::vector<Step>;
+
+/// What a press showed, in the order it came.
+struct Event {
+    /// What kind of event.
+    enum class Kind {
+        Press,    ///< a button was pressed; text is its name
+        Message,  ///< the command showed a message box; text is the message
+        Failure   ///< the command stopped on arithmetic it cannot carry out; text says which
+    };
+    Kind kind;         ///< what kind of event
+    std::string text;  ///< its text
+};
+
+/// A field and the text it holds.
+struct FieldText {
+    std::string name;  ///< the field's name
+    std::string text;  ///< its text
+};
+
+/// What a scenario left: every event and the fourteen fields.
+struct ScenarioResult {
+    std::vector<Event> events;      ///< in order
+    std::vector<FieldText> fields;  ///< all fourteen, in the window's order
+};
+
+/// A scenario in the batch line's JSON form, [{"set": {"FIELD": "TEXT", ...}}, {"press":
+/// "BUTTON"}, ...]. Throws Error, of kind WrongType for a value of the wrong kind.
+TORUS_SILHOUETTE_API Scenario ReadScenario(std::string_view line);
+
+/// Runs @p scenario from the initial texts, writing numbers with @p decimalSeparator, as
+/// `torus-silhouette --headless` does.
+TORUS_SILHOUETTE_API ScenarioResult RunScenario(const Scenario& scenario,
+                                                const std::string& decimalSeparator = ".");
+
+/// Runs every scenario on @p jobs threads (1 to 1024; nothing: every core) and gives their
+/// results in the order given, as `torus-silhouette --headless --batch` does. A scenario that
+/// cannot be run throws before any runs.
+TORUS_SILHOUETTE_API std::vector<ScenarioResult> RunScenarios(
+    const std::vector<Scenario>& scenarios, const std::string& decimalSeparator = ".",
+    std::optional<int> jobs = std::nullopt);
+
+/// The window's fourteen fields and five buttons without a window: one session from the
+/// initial texts, driven a step at a time. A calculator moved from may only be assigned to or
+/// destroyed.
+class TORUS_SILHOUETTE_API Calculator {
+public:
+    /// A session that writes numbers with @p decimalSeparator and reads them with it or '.'.
+    explicit Calculator(const std::string& decimalSeparator = ".");
+    ~Calculator();
+    /// Takes over @p other's session.
+    Calculator(Calculator&& other) noexcept;
+    /// Takes over @p other's session.
+    Calculator& operator=(Calculator&& other) noexcept;
+
+    /// Types @p text into the field named @p field.
+    void set(std::string_view field, std::string text);
+    /// Presses a button by name or caption and gives that press's events, the press first.
+    std::vector<Event> press(std::string_view button);
+    /// The text of the field named @p field.
+    std::string text(std::string_view field) const;
+    /// All fourteen fields, in the window's order.
+    std::vector<FieldText> fields() const;
+    /// The separator numbers are written with.
+    const std::string& decimalSeparator() const;
+
+private:
+    struct Session;
+    std::unique_ptr<Session> session_;
+};
+
+}  // namespace torus_silhouette

@@ -1,0 +1,189 @@
+// The geometry behind the public interface: each call checks its numbers as the command line
+// checks its options, then runs the code the command line runs.
+#include <torus_silhouette/torus_silhouette.hpp>
+
+#include <span>
+
+#include "calculator/curve_options.h"
+#include "calculator/cutter_options.h"
+#include "geometry/angle_constants.h"
+#include "geometry/silhouette_curve.h"
+#include "library/guarded.h"
+#include "quartic/real_roots.h"
+#include "solvers/every_angle.h"
+
+namespace torus_silhouette {
+
+using detail::Guarded;
+
+namespace {
+
+// The constants are written once, before the first section, whichever thread asks first.
+void AngleConstantsSet()
+{
+    static const bool set = (geometry::SetAngleConstants(), true);
+    (void)set;
+}
+
+geometry::CurveRequest Request(const Cutter& cutter, const Feed& feed)
+{
+    geometry::CurveRequest request;
+    request.R = calculator::OptionNumber("--major-radius", cutter.majorRadius);
+    request.r = calculator::OptionNumber("--minor-radius", cutter.minorRadius);
+    request.Vx = calculator::OptionNumber("--vector", feed.x);
+    request.Vy = calculator::OptionNumber("--vector", feed.y);
+    request.Vz = calculator::OptionNumber("--vector", feed.z);
+    return request;
+}
+
+geometry::CurveRequest Request(const Cutter& cutter, const Feed& feed, const CurveRange& range)
+{
+    geometry::CurveRequest request = Request(cutter, feed);
+    request.from = calculator::OptionNumber("--from", range.fromDegrees);
+    request.to = calculator::OptionNumber("--to", range.toDegrees);
+    request.step = calculator::OptionNumber("--step", range.stepDegrees);
+    calculator::CheckCurveRange(request);
+    return request;
+}
+
+Point Of(const Vector3& v) { return {v.X, v.Y, v.Z}; }
+
+CurveSection Of(const geometry::CurveSection& s)
+{
+    return {s.thetaDegrees, Of(s.point), Of(s.opposite), s.height};
+}
+
+CurveCounts Of(const geometry::CurveCounts& counts)
+{
+    CurveCounts out;
+    for (const auto& [why, n] : counts.leftOut) out.leftOut.push_back({why, n});
+    out.withoutHeight = counts.withoutHeight;
+    return out;
+}
+
+std::optional<SilhouettePoints> Section(const geometry::CurveRequest& request,
+                                        const std::optional<Vector3>& V, double theta)
+{
+    const geometry::SectionResult s = geometry::ComputeSection(request, V, theta);
+    if (s.leftOut != geometry::LeftOut::None) return std::nullopt;
+    return SilhouettePoints{Of(s.section.point), Of(s.section.opposite)};
+}
+
+}  // namespace
+
+Cutter Cutter::FromRadii(double majorRadius, double minorRadius)
+{
+    return Guarded([&] {
+        return Cutter{calculator::OptionNumber("--major-radius", majorRadius),
+                      calculator::OptionNumber("--minor-radius", minorRadius)};
+    });
+}
+
+Cutter Cutter::FromDiameter(double diameter, double cornerRadius)
+{
+    return Guarded([&] {
+        calculator::CutterOptions options;
+        options.take("--diameter", diameter);
+        options.take("--corner-radius", cornerRadius);
+        const auto radii = options.radii();
+        return Cutter{radii.R, radii.r};
+    });
+}
+
+std::optional<SilhouettePoints> SilhouetteAt(const Cutter& cutter, const Feed& feed,
+                                             double thetaDegrees)
+{
+    return Guarded([&] {
+        AngleConstantsSet();
+        const geometry::CurveRequest request = Request(cutter, feed);
+        return Section(request, geometry::SingleVector(request), thetaDegrees);
+    });
+}
+
+std::vector<std::optional<SilhouettePoints>> SilhouetteAt(const Cutter& cutter, const Feed& feed,
+                                                          const std::vector<double>& thetaDegrees)
+{
+    return Guarded([&] {
+        AngleConstantsSet();
+        const geometry::CurveRequest request = Request(cutter, feed);
+        const std::optional<Vector3> V = geometry::SingleVector(request);
+        std::vector<std::optional<SilhouettePoints>> out;
+        out.reserve(thetaDegrees.size());
+        for (const double theta : thetaDegrees) out.push_back(Section(request, V, theta));
+        return out;
+    });
+}
+
+std::optional<double> SilhouetteHeight(const Cutter& cutter, const Feed& feed,
+                                       double thetaDegrees)
+{
+    return Guarded([&] {
+        AngleConstantsSet();
+        return geometry::SectionHeight(Request(cutter, feed), thetaDegrees);
+    });
+}
+
+std::vector<std::optional<double>> SilhouetteHeight(const Cutter& cutter, const Feed& feed,
+                                                    const std::vector<double>& thetaDegrees)
+{
+    return Guarded([&] {
+        AngleConstantsSet();
+        const geometry::CurveRequest request = Request(cutter, feed);
+        std::vector<std::optional<double>> out;
+        out.reserve(thetaDegrees.size());
+        for (const double theta : thetaDegrees)
+            out.push_back(geometry::SectionHeight(request, theta));
+        return out;
+    });
+}
+
+std::size_t SectionCount(const CurveRange& range)
+{
+    return Guarded([&] { return geometry::SectionCount(Request({}, {}, range)); });
+}
+
+CurveCounts ForEachSection(const Cutter& cutter, const Feed& feed, const CurveRange& range,
+                           const CurveVisitor& visit)
+{
+    const geometry::CurveRequest request = Guarded([&] { return Request(cutter, feed, range); });
+    // The visitor's own exceptions pass through as they are.
+    return Of(geometry::ForEachSection(
+        request, [&](const geometry::CurveSection& s) { return visit(Of(s)); }));
+}
+
+Curve ComputeCurve(const Cutter& cutter, const Feed& feed, const CurveRange& range)
+{
+    Curve curve;
+    curve.sections.reserve(SectionCount(range));
+    curve.counts = ForEachSection(cutter, feed, range, [&](const CurveSection& s) {
+        curve.sections.push_back(s);
+        return true;
+    });
+    return curve;
+}
+
+Angles EveryAngle(const Cutter& cutter, const Feed& feed, double height)
+{
+    return Guarded([&] {
+        const geometry::CurveRequest request = Request(cutter, feed);
+        const solvers::Cutter c{request.R, request.r, request.Vx, request.Vy, request.Vz};
+        const solvers::EveryAngleResult result =
+            solvers::EveryAngle(c, calculator::OptionNumber("--height", height));
+        Angles out;
+        out.everyAngle = result.everyAngle;
+        out.angles.reserve(result.angles.size());
+        for (const solvers::Angle& a : result.angles)
+            out.angles.push_back({a.degrees, a.radians, a.tangent});
+        return out;
+    });
+}
+
+std::vector<double> RealRoots(const std::vector<double>& coefficients)
+{
+    return Guarded([&] {
+        if (coefficients.empty()) throw Error("no coefficients: give at least one");
+        return polynomial::RealRootVector(std::span<const double>(coefficients));
+    });
+}
+
+}  // namespace torus_silhouette
