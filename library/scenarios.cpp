@@ -115,8 +115,7 @@ std::vector<ScenarioResult> RunScenarios(const std::vector<Scenario>& scenarios,
                 actions.push_back(Actions(s));
             } catch (const headless::ScenarioError& e) {
                 throw headless::ScenarioError(
-                    "scenarios[" + std::to_string(actions.size()) + "]: " + e.what(),
-                    e.wrongType);
+                    "scenarios[" + std::to_string(actions.size()) + "]: " + e.what(), e.wrongType);
             }
         }
         std::vector<ScenarioResult> results(actions.size());

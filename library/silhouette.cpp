@@ -114,8 +114,7 @@ std::vector<std::optional<SilhouettePoints>> SilhouetteAt(const Cutter& cutter, 
     });
 }
 
-std::optional<double> SilhouetteHeight(const Cutter& cutter, const Feed& feed,
-                                       double thetaDegrees)
+std::optional<double> SilhouetteHeight(const Cutter& cutter, const Feed& feed, double thetaDegrees)
 {
     return Guarded([&] {
         AngleConstantsSet();

@@ -1,4 +1,4 @@
-# Installs into PREFIX and checks that every file a desktop needs is there.
+# Installs into PREFIX and checks that every file a desktop and a C++ developer need is there.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE status OUTPUT_QUIET)
@@ -6,6 +6,7 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
 foreach(f bin/torus-silhouette share/applications/torus-silhouette.desktop
+          include/torus_silhouette/torus_silhouette.hpp
           share/icons/hicolor/scalable/apps/torus-silhouette.svg)
   if(NOT EXISTS "${PREFIX}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
@@ -21,7 +22,7 @@ if(PYTHON_DIR AND NOT EXISTS "${PREFIX}/${PYTHON_DIR}/torus_silhouette/__init__.
 endif()
 if(PYTHON)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env "PYTHONPATH=${PREFIX}/${PYTHON_DIR}"
-                          "${PYTHON}" -c "import torus_silhouette as t; print(t.__file__)"
+                          "LD_LIBRARY_PATH=${PREFIX}/${LIBDIR}" "${PYTHON}" -c "import torus_silhouette as t; print(t.__file__)"
                   RESULT_VARIABLE status OUTPUT_VARIABLE where ERROR_VARIABLE why)
   if(NOT status EQUAL 0 OR NOT where MATCHES "^${PREFIX}/${PYTHON_DIR}/torus_silhouette/")
     message(FATAL_ERROR "the installed Python package does not import: ${where}${why}")

@@ -14,7 +14,8 @@ set(allowed_window ${math} calculator window)
 set(allowed_curve ${math} calculator curve)
 set(allowed_angles ${math} calculator angles)
 set(allowed_python ${math} calculator headless python)
-set(layers geometry solvers quartic swept calculator headless window curve angles python)
+set(allowed_library ${math} calculator headless library)
+set(layers geometry solvers quartic swept calculator headless window curve angles python library)
 # Libraries that belong to the fronts only.
 set(front_only_regex "^(Q|Qt|nlohmann/|dxflib/|pybind11/|boost/|gsl/|simdjson)")
 
@@ -40,6 +41,19 @@ foreach(layer IN LISTS layers)
         endif()
       endif()
     endforeach()
+  endforeach()
+endforeach()
+
+# The library's public headers name the standard library and each other, nothing else: no layer,
+# no third-party library, nothing a program on the installed package could not find.
+file(GLOB_RECURSE public_headers ${ROOT}/library/include/*.hpp ${ROOT}/library/include/*.hpp.in)
+foreach(header IN LISTS public_headers)
+  file(STRINGS ${header} lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "#[ \t]*include[ \t]*<(torus_silhouette/[a-z_]+\\.hpp|[a-z_]+)>")
+      message("a public header may include only the standard library's and its own: ${header}: ${line}")
+      math(EXPR violations "${violations} + 1")
+    endif()
   endforeach()
 endforeach()
 

@@ -100,8 +100,7 @@ TORUS_SILHOUETTE_API std::vector<std::optional<SilhouettePoints>> SilhouetteAt(
 /// The height (the Y of the silhouette point) at @p thetaDegrees in double precision, the
 /// curve's height column: the closed form for a feed in the XZ plane, the whole vector's
 /// formula otherwise. Nothing where it cannot be formed.
-TORUS_SILHOUETTE_API std::optional<double> SilhouetteHeight(const Cutter& cutter,
-                                                            const Feed& feed,
+TORUS_SILHOUETTE_API std::optional<double> SilhouetteHeight(const Cutter& cutter, const Feed& feed,
                                                             double thetaDegrees);
 /// SilhouetteHeight for each angle, in the order given.
 TORUS_SILHOUETTE_API std::vector<std::optional<double>> SilhouetteHeight(
@@ -116,10 +115,10 @@ struct CurveRange {
 
 /// One section of the curve: a row of `torus-silhouette curve`'s CSV.
 struct CurveSection {
-    double thetaDegrees;            ///< the section angle
-    Point point;                    ///< the silhouette point
-    Point opposite;                 ///< its opposite
-    std::optional<double> height;   ///< as SilhouetteHeight gives it
+    double thetaDegrees;           ///< the section angle
+    Point point;                   ///< the silhouette point
+    Point opposite;                ///< its opposite
+    std::optional<double> height;  ///< as SilhouetteHeight gives it
 };
 
 /// How many sections were left out for one reason.
@@ -150,8 +149,7 @@ TORUS_SILHOUETTE_API std::size_t SectionCount(const CurveRange& range);
 /// Calls @p visit with every section of the curve in order, holding none of them, and counts
 /// those left out (where n is 0) instead.
 TORUS_SILHOUETTE_API CurveCounts ForEachSection(const Cutter& cutter, const Feed& feed,
-                                                const CurveRange& range,
-                                                const CurveVisitor& visit);
+                                                const CurveRange& range, const CurveVisitor& visit);
 /// Every section of the curve, held in one vector.
 TORUS_SILHOUETTE_API Curve ComputeCurve(const Cutter& cutter, const Feed& feed,
                                         const CurveRange& range = {});

@@ -1,0 +1,190 @@
+// The public library as a program on it sees it, held to the headless driver and to the
+// command line's sentences.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <torus_silhouette/torus_silhouette.hpp>
+#include <vector>
+
+#include "failure_cases.h"
+#include "headless/scenario.h"
+
+namespace {
+
+namespace ts = torus_silhouette;
+using nlohmann::json;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct Refusal {
+    const char* name;
+    std::function<void()> call;
+    ts::Error::Kind kind;
+    const char* message;
+};
+
+TEST(Library, RefusesWithTheCommandLinesSentences)
+{
+    using Kind = ts::Error::Kind;
+    const std::vector<Refusal> refusals = {
+        {"radius not a number",
+         [] {
+             ts::SilhouetteAt({kNaN, 4}, {}, 0.0);
+         },
+         Kind::BadValue, "--major-radius takes a number, not 'nan'"},
+        {"feed not finite",
+         [] {
+             ts::SilhouetteHeight({}, {1, INFINITY, 0}, 0.0);
+         },
+         Kind::BadValue, "--vector takes a number, not 'inf'"},
+        {"zero feed",
+         [] {
+             ts::EveryAngle({}, {0, 0, 0}, 1);
+         },
+         Kind::BadValue, "the displacement V must not be 0,0,0"},
+        {"height not a number", [] { ts::EveryAngle({}, {}, kNaN); }, Kind::BadValue,
+         "--height takes a number"},
+        {"diameter not a number", [] { ts::Cutter::FromDiameter(kNaN, 1); }, Kind::BadValue,
+         "--diameter takes a number, not 'nan'"},
+        {"zero step",
+         [] {
+             ts::SectionCount({0, 360, 0});
+         },
+         Kind::BadValue, "--step must be above 0"},
+        {"too many sections",
+         [] {
+             ts::ComputeCurve({}, {}, {0, 1e9, 1});
+         },
+         Kind::BadValue, "more than 50 million sections"},
+        {"no coefficients", [] { ts::RealRoots({}); }, Kind::BadValue, "no coefficients"},
+        {"all coefficients zero",
+         [] {
+             ts::RealRoots({0, 0});
+         },
+         Kind::BadValue, "all coefficients are zero"},
+        {"scenario not an array", [] { ts::ReadScenario("{}"); }, Kind::WrongType,
+         "a scenario is a JSON array"},
+        {"unknown button", [] { ts::RunScenario({ts::Step::Press("Nope")}); }, Kind::BadValue,
+         "unknown button 'Nope'"},
+        {"unknown field in a batch",
+         [] {
+             ts::RunScenarios({{}, {ts::Step::Set("Nope", "1")}});
+         },
+         Kind::BadValue, "scenarios[1]: unknown field 'Nope'"},
+        {"no jobs", [] { ts::RunScenarios({{}}, ".", 0); }, Kind::BadValue,
+         "--jobs takes a number of threads from 1 to 1024, not '0'"},
+        {"separator a digit", [] { ts::Calculator("1"); }, Kind::BadValue,
+         "--decimal-separator takes one character"},
+        {"calculator's unknown field", [] { ts::Calculator().text("Nope"); }, Kind::BadValue,
+         "unknown field 'Nope'"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        // Caught by the standard type, as a program that knows nothing of the library would.
+        try {
+            r.call();
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            const auto* error = dynamic_cast<const ts::Error*>(&e);
+            ASSERT_NE(error, nullptr) << e.what();
+            EXPECT_EQ(error->kind(), r.kind);
+            EXPECT_NE(std::string(e.what()).find(r.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Library, CutterByDiameterAndCornerRadius)
+{
+    const ts::Cutter c = ts::Cutter::FromDiameter(20, 2.5);
+    EXPECT_EQ(c.majorRadius, 7.5);
+    EXPECT_EQ(c.minorRadius, 2.5);
+    EXPECT_EQ(ts::Cutter::FromRadii(3, 1).majorRadius, 3);
+}
+
+TEST(Library, VersionIsTheHeaders) { EXPECT_STREQ(ts::LibraryVersion(), TORUS_SILHOUETTE_VERSION); }
+
+// A feed along Y: the normal vanishes at 0 degrees, whose section is left out.
+TEST(Library, CurveVisitorSeesTheCurvesSectionsAndStopsWhenAsked)
+{
+    const ts::Feed alongY{0, 1, 0};
+    const ts::Curve curve = ts::ComputeCurve({}, alongY);
+    ASSERT_EQ(curve.counts.leftOut.size(), 1u);
+    EXPECT_GE(curve.counts.leftOut[0].count, 1u);
+    EXPECT_EQ(curve.sections.size() + curve.counts.leftOut[0].count, 361u);
+    EXPECT_FALSE(ts::SilhouetteAt({}, alongY, 0.0));
+    EXPECT_NE(curve.sections.front().thetaDegrees, 0.0);
+
+    std::vector<double> angles;
+    for (const ts::CurveSection& s : curve.sections) angles.push_back(s.thetaDegrees);
+    const auto points = ts::SilhouetteAt({}, alongY, angles);
+    const auto heights = ts::SilhouetteHeight({}, alongY, angles);
+    for (std::size_t i = 0; i < angles.size(); ++i) {
+        const ts::CurveSection& s = curve.sections[i];
+        ASSERT_TRUE(points[i]);
+        EXPECT_EQ(points[i]->point.y, s.point.y) << s.thetaDegrees;
+        EXPECT_EQ(points[i]->opposite.z, s.opposite.z) << s.thetaDegrees;
+        EXPECT_EQ(heights[i], s.height) << s.thetaDegrees;
+    }
+
+    std::size_t seen = 0;
+    ts::ForEachSection({}, {}, {0, 360, 0.5}, [&](const ts::CurveSection&) { return ++seen < 10; });
+    EXPECT_EQ(seen, 10u);
+}
+
+json Document(const ts::ScenarioResult& result)
+{
+    const char* keys[] = {"press", "message", "failure"};
+    json events = json::array();
+    for (const ts::Event& e : result.events)
+        events.push_back({{keys[static_cast<int>(e.kind)], e.text}});
+    json fields = json::object();
+    for (const ts::FieldText& f : result.fields) fields[f.name] = f.text;
+    return {{"events", events}, {"fields", fields}};
+}
+
+// Each failure case and a quartic's message boxes, run by the library three ways and by the
+// headless driver.
+TEST(Library, ScenariosAreTheHeadlessDriversDocuments)
+{
+    std::vector<ts::Scenario> scenarios;
+    std::vector<std::string> lines;
+    for (const FailureCase& c : FailureCases()) {
+        json line = json::array();
+        for (const auto& [field, text] : c.texts) line.push_back({{"set", {{field, text}}}});
+        line.push_back({{"press", c.button}});
+        lines.push_back(line.dump());
+    }
+    lines.push_back(R"([{"set": {"TextAngle": "30"}}, {"press": "Calcul Racine 4"}])");
+    for (const std::string& line : lines) scenarios.push_back(ts::ReadScenario(line));
+
+    const std::vector<ts::ScenarioResult> many = ts::RunScenarios(scenarios, ",", 3);
+    ASSERT_EQ(many.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        const json expected =
+            json::parse(headless::RunScenario(headless::ParseScenario(lines[i]), ",", -1));
+        EXPECT_EQ(Document(ts::RunScenario(scenarios[i], ",")), expected);
+        EXPECT_EQ(Document(many[i]), expected);
+
+        ts::Calculator calculator(",");
+        ts::ScenarioResult stepwise;
+        for (const ts::Step& step : scenarios[i]) {
+            if (step.kind == ts::Step::Kind::Set) {
+                calculator.set(step.name, step.text);
+            } else {
+                const auto events = calculator.press(step.name);
+                stepwise.events.insert(stepwise.events.end(), events.begin(), events.end());
+            }
+        }
+        ts::Calculator moved = std::move(calculator);
+        stepwise.fields = moved.fields();
+        EXPECT_EQ(Document(stepwise), expected);
+        EXPECT_EQ(moved.text("PInter(1)"), expected["fields"]["PInter(1)"]);
+    }
+}
+
+}  // namespace
