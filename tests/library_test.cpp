@@ -2,6 +2,7 @@
 // command line's sentences.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -12,6 +13,7 @@
 
 #include "failure_cases.h"
 #include "headless/scenario.h"
+#include "swept/swept_surface.h"
 
 namespace {
 
@@ -133,6 +135,50 @@ TEST(Library, CurveVisitorSeesTheCurvesSectionsAndStopsWhenAsked)
     std::size_t seen = 0;
     ts::ForEachSection({}, {}, {0, 360, 0.5}, [&](const ts::CurveSection&) { return ++seen < 10; });
     EXPECT_EQ(seen, 10u);
+}
+
+// Counts what a sweep sends and checks that each triangle names vertices already sent.
+struct Tally : ts::SweepVisitor, swept::SweepVisitor {
+    std::size_t vertices = 0, triangles = 0, forward = 0;
+    double lastTau = 0;
+    void vertex(const ts::SweepVertex& v) override
+    {
+        ++vertices;
+        lastTau = v.tau;
+    }
+    void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) override
+    {
+        ++triangles;
+        if (std::max({a, b, c}) >= vertices) ++forward;
+    }
+    void Vertex(const swept::SweepVertex&) override { ++vertices; }
+    void Triangle(std::uint32_t, std::uint32_t, std::uint32_t) override { ++triangles; }
+};
+
+TEST(Library, SweepSendsWhatTheSweptSurfaceMakes)
+{
+    const ts::Pose from{{0, 0, 0}, {0, 0, 1}}, to{{10, 0, -1}, {0.2, 0, 1}};
+    const ts::SweepOptions options{36, 0};
+    Tally library, direct;
+    ts::SweepMove({}, from, to, options, library);
+    swept::SweepMove({}, {{0, 0, 0}, {0, 0, 1}}, {{10, 0, -1}, {0.2, 0, 1}}, {36, 0}, direct);
+    EXPECT_GT(library.triangles, 0u);
+    EXPECT_EQ(library.vertices, direct.vertices);
+    EXPECT_EQ(library.triangles, direct.triangles);
+    EXPECT_EQ(library.forward, 0u);
+    EXPECT_EQ(library.lastTau, 1.0);
+    EXPECT_EQ(ts::DefaultSteps({}, from, to),
+              swept::DefaultSteps({}, {{0, 0, 0}, {0, 0, 1}}, {{10, 0, -1}, {0.2, 0, 1}}));
+
+    Tally still;
+    ts::SweepMove({}, from, from, options, still);
+    EXPECT_EQ(still.vertices + still.triangles, 0u);
+    try {
+        ts::SweepMove({3, 0, 20}, from, to, options, still);
+        ADD_FAILURE() << "a corner radius of 0 was swept";
+    } catch (const ts::Error& e) {
+        EXPECT_EQ(still.vertices, 0u) << e.what();
+    }
 }
 
 json Document(const ts::ScenarioResult& result)

@@ -13,6 +13,7 @@
 /// Bad input throws torus_silhouette::Error with the sentence the command line prints.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -177,6 +178,82 @@ TORUS_SILHOUETTE_API Angles EveryAngle(const Cutter& cutter, const Feed& feed, d
 /// double comes as an infinity of its sign. Throws Error for no coefficients, all zero, a degree
 /// above 8 or a coefficient that is not finite.
 TORUS_SILHOUETTE_API std::vector<double> RealRoots(const std::vector<double>& coefficients);
+
+/// A point or a direction in double precision.
+struct Vec3 {
+    double x = 0;  ///< X
+    double y = 0;  ///< Y
+    double z = 0;  ///< Z
+};
+
+/// The tool at one instant of a five-axis move: the tip, and the axis from the tip toward the
+/// spindle (any finite nonzero length).
+struct Pose {
+    Vec3 tip;            ///< the tip of the tool
+    Vec3 axis{0, 0, 1};  ///< the tool axis, toward the spindle
+};
+
+/// The solid of a bull-nose end mill for the sweep: the flat end of radius R at the tip, the
+/// corner torus of tube radius r whose centre circle of radius R lies r above the tip, and the
+/// cylindrical shank of radius R + r from r up to fluteLength above the tip. Needs R >= 0,
+/// r > 0 and fluteLength >= r (equal: no shank), all finite.
+struct CutterSolid {
+    double majorRadius = 3;   ///< R, the radius of the flat end and of the corner's centre circle
+    double minorRadius = 2;   ///< r, the corner radius
+    double fluteLength = 20;  ///< the height of the cutting part above the tip
+};
+
+/// The sampling of one move.
+struct SweepOptions {
+    /// Points around each grazing curve of the corner and along the shank and the flat end (more
+    /// are inserted where a curve moves fast); at least 3.
+    std::uint32_t sections = 360;
+    /// Intervals of the move's parameter tau in [0, 1]; 0: DefaultSteps.
+    std::uint64_t steps = 0;
+};
+
+/// Which surface of the cutter a vertex lies on.
+enum class Part : std::uint8_t {
+    Corner = 0,   ///< the corner torus
+    FlatEnd = 1,  ///< the flat end
+    Shank = 2     ///< the cylindrical shank
+};
+
+/// One vertex of the swept surface: a point of the cutter whose outward normal is perpendicular
+/// to its own velocity at the instant tau.
+struct SweepVertex {
+    Vec3 point;   ///< where it is
+    Vec3 normal;  ///< the cutter's outward unit normal there
+    double tau;   ///< the instant, in [0, 1]
+    Part part;    ///< the surface it lies on
+};
+
+/// Receives the swept surface of a move as it is made, strip by strip, so that nothing need be
+/// held: a writer adds its own running offset to the indices.
+class TORUS_SILHOUETTE_API SweepVisitor {
+public:
+    virtual ~SweepVisitor();
+    /// The next vertex of the move; its index within the move is the number of vertices sent
+    /// before it in this move.
+    virtual void vertex(const SweepVertex& v) = 0;
+    /// A triangle of vertices already sent, by their indices within the move; which side faces
+    /// out of the swept volume is not promised.
+    virtual void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) = 0;
+};
+
+/// The number of intervals of tau that keeps the tip within r/4 and the axis within 1 degree
+/// between neighbouring instants of the move @p from to @p to, at least 1. Throws Error when it
+/// would exceed 2^32.
+TORUS_SILHOUETTE_API std::uint64_t DefaultSteps(const CutterSolid& cutter, const Pose& from,
+                                                const Pose& to);
+
+/// Sends the surface the cutter sweeps along the straight move @p from to @p to to @p visitor:
+/// the tip on the straight line between the two tips, the axis turned at a constant rate in the
+/// plane of the two axes. A move in which nothing moves sends nothing. Throws Error, before
+/// sending anything, for a cutter, pose or option it cannot sweep; moves are independent, so
+/// those of a path may run on any threads.
+TORUS_SILHOUETTE_API void SweepMove(const CutterSolid& cutter, const Pose& from, const Pose& to,
+                                    const SweepOptions& options, SweepVisitor& visitor);
 
 /// One step of a scenario: a text typed into a field, or a button pressed.
 struct Step {
