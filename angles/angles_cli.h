@@ -11,6 +11,6 @@ namespace angles {
 // 0, or 2 for bad arguments.
 int RunAngles(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-extern const char* const kAnglesUsage;
+extern const std::string kAnglesUsage;
 
 }  // namespace angles

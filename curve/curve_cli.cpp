@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "calculator/curve_options.h"
-#include "calculator/cutter_options.h"
+#include "calculator/option_reader.h"
 #include "calculator/progress.h"
 #include "curve/curve_export.h"
 #include "curve/curve_plot.h"
@@ -17,20 +17,16 @@ namespace curve {
 
 using namespace calculator;
 
-const char* const kCurveUsage =
+const std::string kCurveUsage =
     "Usage: torus-silhouette curve [options]\n"
     "\n"
     "The silhouette curve of the torus moving along V: for each section angle, the point the\n"
     "window shows (C - r n/|n|), its opposite (C + r n/|n|) and the silhouette height.\n"
-    "\n"
-    "  --major-radius R         distance from the axis to the tube's centre (default 4)\n"
-    "  --minor-radius r         radius of the tube (default 4)\n"
-    "  --diameter D --corner-radius r\n"
-    "                           a bull-nose cutter instead: R = D/2 - r\n"
-    "  --vector X,Y,Z           the displacement V (default 100.0789,0,1)\n"
-    "  --from A --to B --step S section angles in degrees (default 0, 360, 1)\n"
-    "  --format F               csv, json, svg, png or dxf (default: from -o, else csv)\n"
-    "  -o FILE                  write to FILE instead of standard output\n"
+    "\n" +
+    CutterUsage() +
+    OptionUsage("--from A --to B --step S", "section angles in degrees (default 0, 360, 1)") +
+    OptionUsage("--format F", "csv, json, svg, png or dxf (default: from -o, else csv)") +
+    OutputUsage() +
     "\n"
     "Example:\n"
     "  torus-silhouette curve --diameter 20 --corner-radius 2 --vector 1,0,0.2 -o contour.dxf\n";
@@ -69,49 +65,29 @@ int RunCurve(const std::vector<std::string>& args, std::ostream& out, std::ostre
     geometry::CurveRequest request;
     std::optional<Format> format;
     std::string output;
+    CutterOptions cutter;
+    OptionReader options("curve", kCurveUsage, MissingValue::UnknownOrMissing);
+    options.number("--from", request.from);
+    options.number("--to", request.to);
+    options.number("--step", request.step);
+    options.cutter(cutter);
+    for (const char* name : {"-o", "--output"})
+        options.value(name, [&](const std::string& file) { output = file; });
+    options.value("--format", [&](const std::string& name) {
+        format = FormatByName(name);
+        if (!format) throw InputError("unknown format '" + name + "'");
+    });
     try {
-        CutterOptions cutter;
-        for (std::size_t i = 0; i < args.size(); ++i) {
-            const std::string& a = args[i];
-            if (a == "--help" || a == "-h") {
-                out << kCurveUsage;
-                return 0;
-            }
-            if (i + 1 >= args.size())
-                throw ArgumentError("unknown argument or missing value: " + a);
-            const std::string& value = args[++i];
-            if (a == "--from")
-                request.from = OptionNumber(a, value);
-            else if (a == "--to")
-                request.to = OptionNumber(a, value);
-            else if (a == "--step")
-                request.step = OptionNumber(a, value);
-            else if (cutter.take(a, value))
-                continue;
-            else if (a == "-o" || a == "--output")
-                output = value;
-            else if (a == "--format") {
-                format = FormatByName(value);
-                if (!format) throw ArgumentError("unknown format '" + value + "'");
-            } else if (a == "--vector") {
-                const Vector v = OptionVector(a, value);
-                request.Vx = v.x, request.Vy = v.y, request.Vz = v.z;
-            } else {
-                throw ArgumentError("unknown argument '" + a + "' (see curve --help)");
-            }
-        }
-        const CutterOptions::Radii radii = cutter.radii();
-        request.R = radii.R;
-        request.r = radii.r;
+        if (!options.read(args, out)) return 0;
+        request.cutter = cutter.cutter();
         CheckCurveRange(request);
         if (!format) {
             const std::string ext = std::filesystem::path(output).extension().string();
             format = ext.size() > 1 ? FormatByName(ext.substr(1)) : std::nullopt;
             if (!format) format = Format::Csv;
         }
-    } catch (const ArgumentError& e) {
-        err << "torus-silhouette: " << e.what() << '\n';
-        return 2;
+    } catch (const InputError& e) {
+        return Refuse(e, err);
     }
 
     std::ofstream file;

@@ -10,6 +10,6 @@ namespace curve {
 // DXF. Returns the exit status: 0, or 2 for bad arguments, 1 for an output that failed.
 int RunCurve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-extern const char* const kCurveUsage;
+extern const std::string kCurveUsage;
 
 }  // namespace curve

@@ -161,9 +161,10 @@ geometry::CurveCounts WriteCurveJson(const geometry::CurveRequest& request, std:
 {
     // The document the library would write whole, in pieces: each double by the library, the
     // points as the CSV writes them.
-    out << "{\"major_radius\":" << Dumped(Unsigned(request.R))
-        << ",\"minor_radius\":" << Dumped(Unsigned(request.r)) << ",\"vector\":"
-        << Dumped({Unsigned(request.Vx), Unsigned(request.Vy), Unsigned(request.Vz)})
+    const geometry::Cutter& k = request.cutter;
+    out << "{\"major_radius\":" << Dumped(Unsigned(k.R))
+        << ",\"minor_radius\":" << Dumped(Unsigned(k.r))
+        << ",\"vector\":" << Dumped({Unsigned(k.Vx), Unsigned(k.Vy), Unsigned(k.Vz)})
         << ",\"sections\":[";
     bool first = true;
     const geometry::CurveCounts counts = geometry::ForEachSection(

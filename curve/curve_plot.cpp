@@ -165,7 +165,8 @@ geometry::CurveCounts PaintCurvePlot(QPainter& painter, const geometry::CurveReq
     painter.setRenderHint(QPainter::Antialiasing);
 
     // The contour seen along V: the points in a plane across V.
-    const Vec v = Unit({request.Vx, request.Vy, request.Vz});
+    const geometry::Cutter& k = request.cutter;
+    const Vec v = Unit({k.Vx, k.Vy, k.Vz});
     const Vec u = std::fabs(v.z) > 0.999 ? Vec{1, 0, 0} : Unit(Cross({0, 0, 1}, v));
     const Vec w = Cross(v, u);
 
@@ -209,11 +210,11 @@ geometry::CurveCounts PaintCurvePlot(QPainter& painter, const geometry::CurveReq
     painter.drawText(QRectF(0, kSize.height() - 22, kSize.width(), 18), Qt::AlignCenter,
                      QString::fromUtf8("R = %1 mm, r = %2 mm, V = (%3, %4, %5); green: C − r·n/|n| "
                                        "(the window's point), orange: C + r·n/|n|")
-                         .arg(request.R)
-                         .arg(request.r)
-                         .arg(request.Vx)
-                         .arg(request.Vy)
-                         .arg(request.Vz));
+                         .arg(k.R)
+                         .arg(k.r)
+                         .arg(k.Vx)
+                         .arg(k.Vy)
+                         .arg(k.Vz));
     return counts;
 }
 

@@ -24,8 +24,8 @@ const char* LeftOutReason(LeftOut why)
 std::optional<Vector3> SingleVector(const CurveRequest& request)
 {
     try {
-        return Vector3{arith::ToSingle(request.Vx), arith::ToSingle(request.Vy),
-                       arith::ToSingle(request.Vz)};
+        const Cutter& k = request.cutter;
+        return Vector3{arith::ToSingle(k.Vx), arith::ToSingle(k.Vy), arith::ToSingle(k.Vz)};
     } catch (const arith::ArithmeticFailure&) {
         return std::nullopt;
     }
@@ -44,7 +44,8 @@ SectionResult ComputeSection(const CurveRequest& request, const std::optional<Ve
     const double a = theta * DegToRad;
     const double sinA = std::sin(a), cosA = std::cos(a);
     try {
-        const auto both = intersection::SilhouettePoints(*V, request.R, request.r, sinA, cosA);
+        const auto both =
+            intersection::SilhouettePoints(*V, request.cutter.R, request.cutter.r, sinA, cosA);
         s.point = both.point;
         s.opposite = both.opposite;
     } catch (const arith::ArithmeticFailure& f) {
@@ -58,16 +59,14 @@ SectionResult ComputeSection(const CurveRequest& request, const std::optional<Ve
 
 std::optional<double> SectionHeight(const CurveRequest& request, double theta)
 {
-    if (request.Vy != 0) {
-        const double y = solvers::SilhouetteY(
-            {request.R, request.r, request.Vx, request.Vy, request.Vz}, theta * DegToRad);
+    const Cutter& k = request.cutter;
+    if (k.Vy != 0) {
+        const double y = solvers::SilhouetteY(k, theta * DegToRad);
         if (std::isfinite(y)) return y;
         return std::nullopt;  // |n| = 0, or beyond the double range
     }
     try {
-        return solvers::SilhouetteHeight(theta * DegToRad, request.R, request.r, request.Vx,
-                                         request.Vz)
-            .value();
+        return solvers::SilhouetteHeight(theta * DegToRad, k.R, k.r, k.Vx, k.Vz).value();
     } catch (const arith::ArithmeticFailure&) {
         return std::nullopt;  // Vz = 0 and Vx cos(theta) = 0, or beyond the double range
     }

@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "geometry/angle_constants.h"
+#include "geometry/cutter.h"
 #include "geometry/vector3.h"
 
 namespace geometry {
 
-// The torus moving along V, sampled from `from` to `to` degrees by `step`.
+// The torus moving along V, sampled from `from` to `to` degrees by `step`. The points use the
+// cutter's numbers in single precision.
 struct CurveRequest {
-    double R = 4, r = 4;
-    double Vx = 100.0789, Vy = 0, Vz = 1;  // as typed; the points use them in single precision
+    Cutter cutter;
     double from = 0, to = 360, step = 1;
 };
 

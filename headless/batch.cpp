@@ -21,9 +21,10 @@ unsigned JobCount(std::string_view text)
 {
     unsigned jobs = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), jobs);
-    if (ec != std::errc() || end != text.data() + text.size() || jobs < 1 || jobs > 1024)
-        throw ScenarioError("--jobs takes a number of threads from 1 to 1024, not '" +
-                            std::string(text) + "'");
+    if (ec != std::errc() || end != text.data() + text.size() || jobs < 1 || jobs > kMaxJobs)
+        throw calculator::InputError("--jobs takes a number of threads from 1 to " +
+                                     std::to_string(kMaxJobs) + ", not '" + std::string(text) +
+                                     "'");
     return jobs;
 }
 
@@ -142,7 +143,7 @@ void RunChunk(Chunk& chunk, const std::string& separator)
         } else {
             try {
                 chunk.results += RunScenario(ParseScenario(l.text), separator, -1);
-            } catch (const ScenarioError& e) {
+            } catch (const calculator::InputError& e) {
                 chunk.results += ErrorLine(l.number, e.what());
             }
         }

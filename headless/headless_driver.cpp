@@ -2,9 +2,8 @@
 
 #include <clocale>
 #include <optional>
-#include <string_view>
 
-#include "calculator/utf8.h"
+#include "calculator/option_reader.h"
 #include "headless/batch.h"
 #include "headless/scenario.h"
 
@@ -44,25 +43,6 @@ const char* const kUsage =
     "Example:\n"
     "  torus-silhouette --headless --set 'TextAngle=30' --press Command1 --press Command2\n";
 
-namespace {
-
-// "--name value" or "--name=value"; advances i past what it used.
-std::optional<std::string> OptionValue(const std::vector<std::string>& args, std::size_t& i,
-                                       std::string_view name)
-{
-    const std::string& arg = args[i];
-    if (arg == name) {
-        if (i + 1 >= args.size()) throw ScenarioError(std::string(name) + " needs a value");
-        return args[++i];
-    }
-    if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
-        arg[name.size()] == '=')
-        return arg.substr(name.size() + 1);
-    return std::nullopt;
-}
-
-}  // namespace
-
 std::string LocaleDecimalSeparator()
 {
     const char* current = std::setlocale(LC_NUMERIC, nullptr);
@@ -83,47 +63,34 @@ int RunHeadless(const std::vector<std::string>& args, std::istream& in, std::ost
     std::optional<std::string> separator;
     std::optional<unsigned> jobs;
     bool batch = false;
+    OptionReader options("", kUsage);
+    options.flag("--batch", [&] { batch = true; });
+    options.value("--jobs", [&](const std::string& n) { jobs = JobCount(n); });
+    options.value("--decimal-separator", [&](const std::string& sep) {
+        CheckSeparator(sep);
+        separator = sep;
+    });
+    options.value("--set", [&](const std::string& set) {
+        const std::size_t eq = set.find('=');
+        if (eq == std::string::npos) throw InputError("--set takes FIELD=TEXT, not '" + set + "'");
+        actions.push_back({std::nullopt, FieldNamed(set.substr(0, eq)), set.substr(eq + 1)});
+    });
+    options.value("--press", [&](const std::string& press) {
+        actions.push_back({ButtonNamed(press), FieldId::TextGrandRayon, {}});
+    });
     try {
-        for (std::size_t i = 0; i < args.size(); ++i)
-            if (!IsValidUtf8(args[i]))
-                throw ScenarioError("argument " + std::to_string(i + 1) + " is not valid UTF-8");
-        for (std::size_t i = 0; i < args.size(); ++i) {
-            const std::string& arg = args[i];
-            if (arg == "--help" || arg == "-h") {
-                out << kUsage;
-                return 0;
-            }
-            if (arg == "--batch") {
-                batch = true;
-            } else if (auto n = OptionValue(args, i, "--jobs")) {
-                jobs = JobCount(*n);
-            } else if (auto sep = OptionValue(args, i, "--decimal-separator")) {
-                CheckSeparator(*sep);
-                separator = *sep;
-            } else if (auto set = OptionValue(args, i, "--set")) {
-                const std::size_t eq = set->find('=');
-                if (eq == std::string::npos)
-                    throw ScenarioError("--set takes FIELD=TEXT, not '" + *set + "'");
-                actions.push_back(
-                    {std::nullopt, FieldNamed(set->substr(0, eq)), set->substr(eq + 1)});
-            } else if (auto press = OptionValue(args, i, "--press")) {
-                actions.push_back({ButtonNamed(*press), FieldId::TextGrandRayon, {}});
-            } else {
-                throw ScenarioError("unknown argument '" + arg + "' (see --help)");
-            }
-        }
-        if (jobs && !batch) throw ScenarioError("--jobs goes with --batch");
-    } catch (const ScenarioError& e) {
-        err << "torus-silhouette: " << e.what() << '\n';
-        return 2;
+        if (!options.read(args, out)) return 0;
+        if (jobs && !batch) throw InputError("--jobs goes with --batch");
+    } catch (const InputError& e) {
+        return Refuse(e, err);
     }
 
     const std::string sep = separator ? *separator : LocaleDecimalSeparator();
     if (batch) {
         if (!actions.empty()) {
-            err << "torus-silhouette: --batch reads its scenarios from standard input; "
-                   "--set and --press do not go with it\n";
-            return 2;
+            return Refuse(InputError("--batch reads its scenarios from standard input; --set and "
+                                     "--press do not go with it"),
+                          err);
         }
         RunBatch(in, out, sep, jobs.value_or(DefaultJobs()));
         return 0;

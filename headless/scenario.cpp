@@ -22,48 +22,47 @@ const char* const kStepForm = "each step is {\"set\": {...}} or {\"press\": \"BU
 FieldId FieldNamed(std::string_view name)
 {
     const auto field = FieldByName(name);
-    if (!field) throw ScenarioError("unknown field '" + std::string(name) + "'");
+    if (!field) throw InputError("unknown field '" + std::string(name) + "'");
     return *field;
 }
 
 Button ButtonNamed(std::string_view name)
 {
     const auto button = ButtonByName(name);
-    if (!button) throw ScenarioError("unknown button '" + std::string(name) + "'");
+    if (!button) throw InputError("unknown button '" + std::string(name) + "'");
     return *button;
 }
 
-void CheckSeparator(std::string_view sep)
+void CheckSeparator(std::string_view sep, std::string_view name)
 {
     if (!IsSingleUtf8Character(sep) ||
         std::string_view("0123456789+-eE \t\n").find(sep.front()) != std::string_view::npos)
-        throw ScenarioError(
-            "--decimal-separator takes one character that is not a digit, a sign, E or a "
-            "blank, not '" +
-            std::string(sep) + "'");
+        throw InputError(std::string(name) +
+                         " takes one character that is not a digit, a sign, E or a blank, not '" +
+                         std::string(sep) + "'");
 }
 
 Scenario ParseScenario(std::string_view line)
 {
     const auto doc = nlohmann::json::parse(line, nullptr, false);
-    if (doc.is_discarded()) throw ScenarioError("not JSON", true);
-    if (!doc.is_array()) throw ScenarioError("a scenario is a JSON array", true);
+    if (doc.is_discarded()) throw InputError("not JSON", true);
+    if (!doc.is_array()) throw InputError("a scenario is a JSON array", true);
     Scenario actions;
     for (const auto& step : doc) {
-        if (!step.is_object() || step.size() != 1) throw ScenarioError(kStepForm, true);
+        if (!step.is_object() || step.size() != 1) throw InputError(kStepForm, true);
         if (step.contains("press")) {
             const auto& name = step["press"];
-            if (!name.is_string()) throw ScenarioError("\"press\" takes a button name", true);
+            if (!name.is_string()) throw InputError("\"press\" takes a button name", true);
             actions.push_back({ButtonNamed(name.get<std::string>()), FieldId::TextGrandRayon, {}});
         } else if (step.contains("set") && step["set"].is_object()) {
             for (const auto& [name, text] : step["set"].items()) {
                 const FieldId field = FieldNamed(name);
                 if (!text.is_string())
-                    throw ScenarioError("the text for " + name + " is a string", true);
+                    throw InputError("the text for " + name + " is a string", true);
                 actions.push_back({std::nullopt, field, text.get<std::string>()});
             }
         } else {
-            throw ScenarioError(kStepForm, true);
+            throw InputError(kStepForm, true);
         }
     }
     return actions;

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "calculator/commands.h"
+#include "calculator/input_error.h"
 #include "calculator/recording_fields.h"
 
 namespace headless {
@@ -19,21 +19,10 @@ struct Action {
 };
 using Scenario = std::vector<Action>;
 
-// A scenario or an argument that cannot be used; what() is the sentence the user is shown.
-// wrongType: a value of the wrong kind (not an array, a text that is not a string), as against
-// an unknown name.
-class ScenarioError : public std::invalid_argument {
-public:
-    explicit ScenarioError(const std::string& message, bool wrongType = false)
-        : std::invalid_argument(message), wrongType(wrongType)
-    {
-    }
-    bool wrongType;
-};
-
-calculator::FieldId FieldNamed(std::string_view name);  // ScenarioError if unknown
+calculator::FieldId FieldNamed(std::string_view name);  // InputError if unknown
 calculator::Button ButtonNamed(std::string_view name);  // by name or caption
-void CheckSeparator(std::string_view separator);        // one character, not a digit etc.
+// One character, not a digit etc.; `name` is the option's name in the message.
+void CheckSeparator(std::string_view separator, std::string_view name = "--decimal-separator");
 
 // A batch line: [{"set": {"FIELD": "TEXT", ...}} | {"press": "BUTTON"}, ...].
 Scenario ParseScenario(std::string_view line);

@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "calculator/curve_options.h"
-#include "calculator/cutter_options.h"
+#include "calculator/option_reader.h"
 #include "geometry/angle_constants.h"
 #include "geometry/silhouette_curve.h"
 #include "headless/batch.h"
@@ -27,44 +28,47 @@ namespace {
 using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The keywords every geometric call takes, checked as the command line checks its options.
+// The keywords every geometric call takes, checked as the command line checks its options and
+// named in their messages as Python names them.
+constexpr calculator::CutterNames kCutterKeywords{"major_radius", "minor_radius", "diameter",
+                                                  "corner_radius", "vector"};
+
 struct CutterKeywords {
     std::optional<double> majorRadius, minorRadius, diameter, cornerRadius;
     py::object vector;
 
-    geometry::CurveRequest Request() const
+    geometry::Cutter Cutter() const
     {
-        calculator::CutterOptions options;
-        const std::pair<const char*, const std::optional<double>*> given[] = {
-            {"--major-radius", &majorRadius},
-            {"--minor-radius", &minorRadius},
-            {"--diameter", &diameter},
-            {"--corner-radius", &cornerRadius}};
-        for (const auto& [option, value] : given)
-            if (*value) options.take(option, **value);
-        const auto radii = options.radii();
-        geometry::CurveRequest request;
-        request.R = radii.R;
-        request.r = radii.r;
+        calculator::CutterOptions options(kCutterKeywords);
+        const std::pair<std::string_view, const std::optional<double>*> given[] = {
+            {kCutterKeywords.majorRadius, &majorRadius},
+            {kCutterKeywords.minorRadius, &minorRadius},
+            {kCutterKeywords.diameter, &diameter},
+            {kCutterKeywords.cornerRadius, &cornerRadius}};
+        for (const auto& [name, value] : given)
+            if (*value) options.take(name, **value);
+        geometry::Cutter cutter = options.cutter();
         if (!vector.is_none()) {
             if (!py::isinstance<py::sequence>(vector) || py::isinstance<py::str>(vector))
                 throw py::type_error("vector takes three numbers (X, Y, Z)");
             const auto v = vector.cast<py::sequence>();
             if (v.size() != 3)
-                throw calculator::ArgumentError("--vector takes X,Y,Z, not '" +
-                                                std::string(py::str(vector)) + "'");
+                throw calculator::InputError("vector takes X,Y,Z, not '" +
+                                             std::string(py::str(vector)) + "'");
             double xyz[3];
             for (std::size_t i = 0; i < 3; ++i) {
                 try {
-                    xyz[i] = calculator::OptionNumber("--vector", v[i].cast<double>());
+                    xyz[i] = calculator::OptionNumber(kCutterKeywords.vector, v[i].cast<double>());
                 } catch (const py::cast_error&) {
                     throw py::type_error("vector takes three numbers (X, Y, Z)");
                 }
             }
-            request.Vx = xyz[0], request.Vy = xyz[1], request.Vz = xyz[2];
+            cutter.setFeed({xyz[0], xyz[1], xyz[2]});
         }
-        return request;
+        return cutter;
     }
+
+    geometry::CurveRequest Request() const { return {Cutter()}; }
 };
 
 // A docstring broken into lines that help() shows whole; paragraphs stay apart.
@@ -96,10 +100,17 @@ std::string Wrapped(std::string_view text)
     return out;
 }
 
-constexpr const char* kCutterDoc =
-    "\n\nThe cutter: major_radius and minor_radius (default 4 and 4) or, for a bull-nose "
-    "cutter, diameter and corner_radius (R = D/2 - r), never both. vector: the feed direction "
-    "V = (X, Y, Z).";
+std::string Shortest(double v)
+{
+    char text[32];
+    return {text, std::to_chars(text, text + sizeof text, v).ptr};
+}
+
+const std::string kCutterDoc = "\n\nThe cutter: major_radius and minor_radius (default " +
+                               Shortest(geometry::kDefaultCutter.R) + " and " +
+                               Shortest(geometry::kDefaultCutter.r) +
+                               ") or, for a bull-nose cutter, diameter and corner_radius (R = "
+                               "D/2 - r), never both. vector: the feed direction V = (X, Y, Z).";
 
 // Binds f(keywords, args...) as name(args..., *, major_radius, minor_radius, diameter,
 // corner_radius, vector): the cutter keywords after f's own arguments, all keyword-only.
@@ -108,7 +119,7 @@ void DefGeometric(py::module_& m, const char* name, Result (*f)(const CutterKeyw
                   const char* doc, Extra&&... extra)
 {
     // pybind11 copies the docstring.
-    const std::string text = Wrapped(std::string(doc) + kCutterDoc);
+    const std::string text = Wrapped(doc + kCutterDoc);
     m.def(
         name,
         [f](Args... args, std::optional<double> R, std::optional<double> r, std::optional<double> D,
@@ -118,7 +129,9 @@ void DefGeometric(py::module_& m, const char* name, Result (*f)(const CutterKeyw
         std::forward<Extra>(extra)..., py::kw_only(), py::arg("major_radius") = py::none(),
         py::arg("minor_radius") = py::none(), py::arg("diameter") = py::none(),
         py::arg("corner_radius") = py::none(),
-        py::arg("vector") = py::make_tuple(100.0789, 0.0, 1.0), text.c_str());
+        py::arg("vector") = py::make_tuple(geometry::kDefaultCutter.Vx, geometry::kDefaultCutter.Vy,
+                                           geometry::kDefaultCutter.Vz),
+        text.c_str());
 }
 
 std::vector<py::ssize_t> Shape(const py::array& a) { return {a.shape(), a.shape() + a.ndim()}; }
@@ -167,10 +180,10 @@ py::array_t<double> SilhouetteHeight(const CutterKeywords& keywords, const Doubl
 py::dict Curve(const CutterKeywords& keywords, double from, double to, double step)
 {
     geometry::CurveRequest request = keywords.Request();
-    request.from = calculator::OptionNumber("--from", from);
-    request.to = calculator::OptionNumber("--to", to);
-    request.step = calculator::OptionNumber("--step", step);
-    calculator::CheckCurveRange(request);
+    request.from = calculator::OptionNumber("from_deg", from);
+    request.to = calculator::OptionNumber("to_deg", to);
+    request.step = calculator::OptionNumber("step_deg", step);
+    calculator::CheckCurveRange(request, {"from_deg", "to_deg", "step_deg"});
     const std::size_t count = geometry::SectionCount(request);
     const auto size = static_cast<py::ssize_t>(count);
     py::array_t<double> theta(size), height(size);
@@ -213,9 +226,8 @@ py::dict Curve(const CutterKeywords& keywords, double from, double to, double st
 
 py::object Angles(const CutterKeywords& keywords, double height)
 {
-    const geometry::CurveRequest request = keywords.Request();
-    const solvers::Cutter cutter{request.R, request.r, request.Vx, request.Vy, request.Vz};
-    height = calculator::OptionNumber("--height", height);
+    const geometry::Cutter cutter = keywords.Cutter();
+    height = calculator::OptionNumber("height", height);
     solvers::EveryAngleResult result;
     {
         py::gil_scoped_release unlocked;
@@ -259,7 +271,7 @@ py::str Text(const std::string& text)
 class Calculator {
 public:
     explicit Calculator(const std::string& separator)
-        : separator_((headless::CheckSeparator(separator), separator)),
+        : separator_((headless::CheckSeparator(separator, "decimal_separator"), separator)),
           session_(fields_, separator_)
     {
     }
@@ -319,7 +331,7 @@ py::object Loads(const std::string& text)
 
 py::object Run(const py::object& steps, const std::string& separator)
 {
-    headless::CheckSeparator(separator);
+    headless::CheckSeparator(separator, "decimal_separator");
     const headless::Scenario scenario = ParseSteps(steps);
     std::string document;
     {
@@ -332,15 +344,17 @@ py::object Run(const py::object& steps, const std::string& separator)
 py::list RunMany(const py::iterable& scenarios, const std::string& separator,
                  std::optional<int> jobs)
 {
-    headless::CheckSeparator(separator);
-    const unsigned threads =
-        jobs ? headless::JobCount(std::to_string(*jobs)) : headless::DefaultJobs();
+    headless::CheckSeparator(separator, "decimal_separator");
+    if (jobs && (*jobs < 1 || static_cast<unsigned>(*jobs) > headless::kMaxJobs))
+        throw calculator::InputError("jobs must be between 1 and " +
+                                     std::to_string(headless::kMaxJobs));
+    const unsigned threads = jobs ? static_cast<unsigned>(*jobs) : headless::DefaultJobs();
     std::vector<headless::Scenario> parsed;
     for (const py::handle steps : scenarios) {
         try {
             parsed.push_back(ParseSteps(steps));
-        } catch (const headless::ScenarioError& e) {
-            throw headless::ScenarioError(
+        } catch (const calculator::InputError& e) {
+            throw calculator::InputError(
                 "scenarios[" + std::to_string(parsed.size()) + "]: " + e.what(), e.wrongType);
         }
     }
@@ -365,7 +379,7 @@ PYBIND11_MODULE(_core, m)
     py::register_exception_translator([](std::exception_ptr p) {
         try {
             if (p) std::rethrow_exception(p);
-        } catch (const headless::ScenarioError& e) {
+        } catch (const calculator::InputError& e) {
             PyErr_SetString(e.wrongType ? PyExc_TypeError : PyExc_ValueError, e.what());
         }
     });

@@ -2,13 +2,11 @@
 
 #include <vector>
 
+#include "geometry/cutter.h"
+
 namespace solvers {
 
-// The torus and its feed as typed, in double precision.
-struct Cutter {
-    double R = 4, r = 4;
-    double Vx = 100.0789, Vy = 0, Vz = 1;
-};
+using geometry::Cutter;
 
 // Y of the silhouette point C - r n/|n| at theta (radians), for the whole vector V:
 //   Y(theta) = sin theta (R + r Vz / sqrt(Vz^2 + (Vx cos theta + Vy sin theta)^2)),

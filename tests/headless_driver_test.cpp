@@ -218,7 +218,7 @@ TEST(Batch, SameBytesInInputOrderForAnyNumberOfJobs)
         std::vector<headless::Scenario> scenario;
         try {
             scenario.push_back(headless::ParseScenario(line));
-        } catch (const headless::ScenarioError& e) {
+        } catch (const calculator::InputError& e) {
             EXPECT_EQ(result, headless::ErrorLine(number, e.what()));
             continue;
         }

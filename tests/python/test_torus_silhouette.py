@@ -274,28 +274,28 @@ ERRORS = [
     (
         lambda: ts.angles(1, diameter=10, major_radius=3),
         ValueError,
-        "give --diameter and --corner-radius, or the two radii, not both",
+        "give diameter and corner_radius, or the two radii, not both",
     ),
     (
         lambda: ts.curve(diameter=10),
         ValueError,
-        "--diameter and --corner-radius go together",
+        "diameter and corner_radius go together",
     ),
-    (lambda: ts.angles(float("nan")), ValueError, "--height takes a number"),
+    (lambda: ts.angles(float("nan")), ValueError, "height takes a number"),
     (
         lambda: ts.silhouette_points(0, major_radius=float("inf")),
         ValueError,
-        "--major-radius takes a number, not 'inf'",
+        "major_radius takes a number, not 'inf'",
     ),
     (
         lambda: ts.silhouette_points(0, vector=(1, 2)),
         ValueError,
-        "--vector takes X,Y,Z",
+        "vector takes X,Y,Z",
     ),
     (
         lambda: ts.silhouette_points(0, vector=(1, float("nan"), 2)),
         ValueError,
-        "--vector takes a number",
+        "vector takes a number",
     ),
     (
         lambda: ts.silhouette_points(0, vector="1,2,3"),
@@ -308,8 +308,8 @@ ERRORS = [
         "three numbers",
     ),
     (lambda: ts.silhouette_points("thirty"), TypeError, ""),
-    (lambda: ts.curve(step_deg=0), ValueError, "--step must be above 0"),
-    (lambda: ts.curve(10, 0), ValueError, "--to must not be below --from"),
+    (lambda: ts.curve(step_deg=0), ValueError, "step_deg must be above 0"),
+    (lambda: ts.curve(10, 0), ValueError, "to_deg must not be below from_deg"),
     (lambda: ts.curve(0, 1e9, 1), ValueError, "more than 50 million sections"),
     (lambda: ts.real_roots([]), ValueError, "no coefficients"),
     (
@@ -324,7 +324,7 @@ ERRORS = [
     (
         lambda: ts.Calculator("1"),
         ValueError,
-        "--decimal-separator takes one character",
+        "decimal_separator takes one character",
     ),
     (
         lambda: ts.Calculator().set("Nope", "1"),
@@ -366,7 +366,11 @@ ERRORS = [
         ValueError,
         "scenarios[1]: unknown button 'Nope'",
     ),
-    (lambda: ts.run_many([[]], jobs=0), ValueError, "--jobs takes a number"),
+    (
+        lambda: ts.run_many([[]], jobs=0),
+        ValueError,
+        "jobs must be between 1 and 1024",
+    ),
     (lambda: ts.run_many(5), TypeError, ""),
 ]
 
