@@ -5,7 +5,7 @@
 
 #include <torus_silhouette/torus_silhouette.hpp>
 
-#include "headless/scenario.h"
+#include "calculator/input_error.h"
 
 namespace torus_silhouette::detail {
 
@@ -18,7 +18,7 @@ auto Guarded(F&& f) -> decltype(f())
         return std::forward<F>(f)();
     } catch (const Error&) {
         throw;
-    } catch (const headless::ScenarioError& e) {
+    } catch (const calculator::InputError& e) {
         throw Error(e.what(), e.wrongType ? Error::Kind::WrongType : Error::Kind::BadValue);
     } catch (const std::invalid_argument& e) {
         throw Error(e.what());

@@ -113,8 +113,8 @@ std::vector<ScenarioResult> RunScenarios(const std::vector<Scenario>& scenarios,
         for (const Scenario& s : scenarios) {
             try {
                 actions.push_back(Actions(s));
-            } catch (const headless::ScenarioError& e) {
-                throw headless::ScenarioError(
+            } catch (const calculator::InputError& e) {
+                throw calculator::InputError(
                     "scenarios[" + std::to_string(actions.size()) + "]: " + e.what(), e.wrongType);
             }
         }

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "calculator/curve_options.h"
-#include "calculator/cutter_options.h"
+#include "calculator/option_reader.h"
 #include "geometry/angle_constants.h"
 #include "geometry/silhouette_curve.h"
 #include "library/guarded.h"
@@ -27,12 +27,13 @@ void AngleConstantsSet()
 
 geometry::CurveRequest Request(const Cutter& cutter, const Feed& feed)
 {
+    const calculator::CutterNames& names = calculator::kCutterOptionNames;
     geometry::CurveRequest request;
-    request.R = calculator::OptionNumber("--major-radius", cutter.majorRadius);
-    request.r = calculator::OptionNumber("--minor-radius", cutter.minorRadius);
-    request.Vx = calculator::OptionNumber("--vector", feed.x);
-    request.Vy = calculator::OptionNumber("--vector", feed.y);
-    request.Vz = calculator::OptionNumber("--vector", feed.z);
+    request.cutter = {calculator::OptionNumber(names.majorRadius, cutter.majorRadius),
+                      calculator::OptionNumber(names.minorRadius, cutter.minorRadius),
+                      calculator::OptionNumber(names.vector, feed.x),
+                      calculator::OptionNumber(names.vector, feed.y),
+                      calculator::OptionNumber(names.vector, feed.z)};
     return request;
 }
 
@@ -85,8 +86,8 @@ Cutter Cutter::FromDiameter(double diameter, double cornerRadius)
         calculator::CutterOptions options;
         options.take("--diameter", diameter);
         options.take("--corner-radius", cornerRadius);
-        const auto radii = options.radii();
-        return Cutter{radii.R, radii.r};
+        const geometry::Cutter c = options.cutter();
+        return Cutter{c.R, c.r};
     });
 }
 
@@ -164,10 +165,8 @@ Curve ComputeCurve(const Cutter& cutter, const Feed& feed, const CurveRange& ran
 Angles EveryAngle(const Cutter& cutter, const Feed& feed, double height)
 {
     return Guarded([&] {
-        const geometry::CurveRequest request = Request(cutter, feed);
-        const solvers::Cutter c{request.R, request.r, request.Vx, request.Vy, request.Vz};
-        const solvers::EveryAngleResult result =
-            solvers::EveryAngle(c, calculator::OptionNumber("--height", height));
+        const solvers::EveryAngleResult result = solvers::EveryAngle(
+            Request(cutter, feed).cutter, calculator::OptionNumber("--height", height));
         Angles out;
         out.everyAngle = result.everyAngle;
         out.angles.reserve(result.angles.size());

@@ -380,11 +380,7 @@ TEST(SweptSurface, UprightStraightMovesGiveTheCurvesPoints)
             if (v.part == Part::Corner) at[v.tau].insert({v.point.x, v.point.y, v.point.z});
         const Vec3 V = Sub(row.to, row.from);
         geometry::CurveRequest request;
-        request.R = c.R;
-        request.r = c.r;
-        request.Vx = V.x;
-        request.Vy = V.y;
-        request.Vz = V.z;
+        request.cutter = {c.R, c.r, V.x, V.y, V.z};
         const auto single = geometry::SingleVector(request);
         const double step = 360.0 / N;
         int found = 0;
