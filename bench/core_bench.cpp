@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <boost/math/tools/quartic_roots.hpp>
+#include <chrono>
 #include <random>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "quartic/real_roots.h"
 #include "solvers/every_angle.h"
 #include "solvers/silhouette_height.h"
+#include "swept/swept_surface.h"
 
 namespace {
 
@@ -306,6 +308,55 @@ void BM_Bare_Curve(benchmark::State& state)
 }
 BENCHMARK(BM_Curve)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Bare_Curve)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One vertex of a five-axis move's swept surface against one section of the curve (its two points
+// and its height), each as the time of the whole divided by the count.
+void BM_CurveSection(benchmark::State& state)
+{
+    const geometry::CurveRequest request;
+    for (auto _ : state) {
+        std::size_t count = 0;
+        const auto start = std::chrono::steady_clock::now();
+        geometry::ForEachSection(request, [&](const geometry::CurveSection& s) {
+            benchmark::DoNotOptimize(s);
+            ++count;
+            return true;
+        });
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(spent.count() / static_cast<double>(count));
+    }
+}
+void BM_SweepVertex(benchmark::State& state)
+{
+    struct Sink : swept::SweepVisitor {
+        std::size_t count = 0;
+        void Vertex(const swept::SweepVertex& v) override
+        {
+            benchmark::DoNotOptimize(v);
+            ++count;
+        }
+        void Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) override
+        {
+            benchmark::DoNotOptimize(a + b + c);
+        }
+    };
+    const swept::CutterSolid cutter{3, 2, 20};
+    auto tilted = [](double from, double azimuth) {
+        const double t = from * bare::kDegToRad, a = azimuth * bare::kDegToRad;
+        return swept::Vec3{std::sin(t) * std::cos(a), std::sin(t) * std::sin(a), std::cos(t)};
+    };
+    const swept::Pose p0{{0, 0, 0}, tilted(10, 0)}, p1{{6, 2, -1}, tilted(20, 30)};
+    for (auto _ : state) {
+        Sink sink;
+        const auto start = std::chrono::steady_clock::now();
+        swept::SweepMove(cutter, p0, p1, {360, 0}, sink);
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(spent.count() / static_cast<double>(sink.count));
+    }
+}
+// Fixed counts: the manual time is a vertex's or a section's, far less than an iteration's.
+BENCHMARK(BM_CurveSection)->UseManualTime()->Unit(benchmark::kNanosecond)->Iterations(4000);
+BENCHMARK(BM_SweepVertex)->UseManualTime()->Unit(benchmark::kNanosecond)->Iterations(200);
 
 // Random tool geometries and the height at a random angle, with the quartic in sin theta that
 // the quartic command builds for them: the same set on which quartic_compare scores the solvers.
