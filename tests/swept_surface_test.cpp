@@ -270,6 +270,30 @@ TEST_P(EveryMove, VerticesGrazeOnTheCutterAndTrianglesStayWithinAStrip)
     }
 }
 
+// No triangle reaches from one branch to another: every edge is as short as the sampling makes
+// neighbours, a step of the move plus a step around the cutter.
+TEST_P(EveryMove, TrianglesJoinNeighbours)
+{
+    const Move& m = GetParam();
+    const Mesh mesh = Sweep(m);
+    const Motion motion(m.p0, m.p1);
+    const CutterSolid& c = m.cutter;
+    const double reach = std::hypot(c.R + c.r, c.fluteLength);
+    const double bound = Len(Sub(m.p1.tip, m.p0.tip)) / m.steps + motion.angle / m.steps * reach +
+                         2 * reach * (2 * kPi / m.sections) +
+                         (c.fluteLength - c.r) / (m.sections - 1);
+    double longest = 0;
+    for (const auto& t : mesh.triangles)
+        for (int e = 0; e < 3; ++e)
+            // The whole shank of a plunge grazes: its two rims at one instant make its strip.
+            if (mesh.vertices[t[0]].part != Part::Shank ||
+                mesh.vertices[t[0]].tau != mesh.vertices[t[1]].tau ||
+                mesh.vertices[t[1]].tau != mesh.vertices[t[2]].tau)
+                longest = std::max(longest, Len(Sub(mesh.vertices[t[e]].point,
+                                                    mesh.vertices[t[(e + 1) % 3]].point)));
+    EXPECT_LE(longest, bound);
+}
+
 // Along each curve of one instant, neighbouring points are at most a step apart in the section's
 // angle and around the section, also where the curve runs fast beside a degenerate section.
 TEST_P(EveryMove, NeighboursAlongACurveAreAtMostAStepApart)
@@ -605,34 +629,47 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The degenerate motions are complete: the slot's walls on a horizontal move, the whole shank on
 // a plunge, the diameter across the velocity when the flat end moves across its axis.
-TEST(SweptSurface, HorizontalMoveHasTheSlotsSideWalls)
+// On a horizontal move the two sections across the feed graze whole; on a move 1e-6 degrees
+// beside it the curve runs round them within a sliver of angle. Either way each wall of the slot
+// has the corner's whole quarter arc, sampled a step apart around the section, and the shank's
+// line above it.
+TEST(SweptSurface, HorizontalMoveAndItsNeighbourHaveTheSlotsSideWalls)
 {
     const CutterSolid c{3, 2, 12};
-    for (const Vec3 to : {Vec3{10, 0, 0}, Vec3{3, -7, 0}}) {
+    const double beside = -std::tan(1e-6 * kDeg);
+    struct Row {
+        const char* name;
+        Vec3 to;
+        double within;  // how far from the section across the feed the wall's points may lie
+    };
+    for (const Row& row : {Row{"along_x", {10, 0, 0}, 1e-12}, Row{"oblique", {3, -7, 0}, 1e-12},
+                           Row{"along_x_beside", {10, 0, 10 * beside}, 1e-6},
+                           Row{"oblique_beside", {3, -7, std::hypot(3, 7) * beside}, 1e-6}}) {
+        SCOPED_TRACE(row.name);
         Mesh mesh;
         const std::uint32_t N = 100;  // the walls fall off the grid's sections
-        swept::SweepMove(c, {{0, 0, 0}, kUp}, {to, kUp}, {N, 2}, mesh);
-        const Vec3 across = Unit(Cross(kUp, to));
+        swept::SweepMove(c, {{0, 0, 0}, kUp}, {row.to, kUp}, {N, 2}, mesh);
+        const Vec3 across = Unit(Cross(kUp, row.to));
         for (double side : {-1.0, 1.0}) {
             std::vector<double> psi;
+            int wall = 0;
             for (const SweepVertex& v : mesh.vertices) {
-                if (v.tau != 0 || v.part != Part::Corner) continue;
+                if (v.tau != 0) continue;
                 const Local l = ToLocal({0, 0, 0}, kUp, v.point);
-                if (Dot(l.radial, across) * side < 1 - 1e-12) continue;
-                psi.push_back(std::atan2(v.normal.z, Dot(v.normal, l.radial)) / kDeg);
+                if (Dot(l.radial, across) * side < 1 - row.within) continue;
+                if (v.part == Part::Corner)
+                    psi.push_back(std::atan2(v.normal.z, Dot(v.normal, l.radial)) / kDeg);
+                if (v.part == Part::Shank) ++wall;
             }
             ASSERT_FALSE(psi.empty()) << side;
             std::sort(psi.begin(), psi.end());
-            EXPECT_NEAR(psi.front(), -90, 1e-9);
-            EXPECT_NEAR(psi.back(), 0, 1e-9);
+            // Exact on the wholly grazing section; beside it the curve leaves the sliver within a
+            // step of the ends, where it runs slowly.
+            const double ends = row.within < 1e-9 ? 1e-9 : 360.0 / N;
+            EXPECT_NEAR(psi.front(), -90, ends);
+            EXPECT_NEAR(psi.back(), 0, ends);
             for (std::size_t i = 1; i < psi.size(); ++i)
                 EXPECT_LE(psi[i] - psi[i - 1], 360.0 / N * (1 + 1e-9));
-            int wall = 0;
-            for (const SweepVertex& v : mesh.vertices) {
-                const Local l = ToLocal({0, 0, 0}, kUp, v.point);
-                if (v.tau == 0 && v.part == Part::Shank && Dot(l.radial, across) * side > 1 - 1e-12)
-                    ++wall;
-            }
             EXPECT_GE(wall, static_cast<int>(N));
         }
     }
