@@ -3,13 +3,15 @@
 #include <cstddef>
 #include <vector>
 
+#include "geometry/cutter.h"
+
 namespace machining {
 
-// A bull-nose end mill: a flat end of radius R, the corner torus of tube radius r whose centre
-// circle of radius R lies r above the tip, and a shank of radius R + r above it. R >= 0, r > 0.
-struct Cutter {
-    double R = 0, r = 1;
-};
+// The cutter, as a bull-nose end mill: a flat end of radius R at the tip, the corner torus of
+// tube radius r whose centre circle of radius R lies r above the tip, and a shank of radius
+// R + r above it; R >= 0, r > 0. Its feed vector plays no part here: the pose says how the axis
+// stands to the feed.
+using geometry::Cutter;
 
 // The tool axis in the surface frame (f feed, c = N x f across, N out of the material): leaned
 // toward the feed by the lead and toward c by the tilt, both in (-90, 90) degrees:
