@@ -41,6 +41,13 @@ bool Finite(const Vec3& a)
     return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
 }
 
+// Sizes up to this keep every product of two of them within the doubles.
+constexpr double kLargest = 1e100;
+bool Within(const Vec3& a)
+{
+    return std::fabs(a.x) <= kLargest && std::fabs(a.y) <= kLargest && std::fabs(a.z) <= kLargest;
+}
+
 Vec3 Unit(const Vec3& v)
 {
     if (!Finite(v)) throw SweepError("an axis is not finite");
@@ -69,6 +76,8 @@ struct Motion {
 Motion MakeMotion(const Pose& p0, const Pose& p1)
 {
     if (!Finite(p0.tip) || !Finite(p1.tip)) throw SweepError("a tip position is not finite");
+    if (!Within(p0.tip) || !Within(p1.tip))
+        throw SweepError("a tip position is beyond 1e100 in size");
     Motion m;
     m.p0 = p0.tip;
     m.u = Sub(p1.tip, p0.tip);
@@ -117,6 +126,8 @@ void CheckCutter(const CutterSolid& c)
 {
     if (!std::isfinite(c.R) || !std::isfinite(c.r) || !std::isfinite(c.fluteLength))
         throw SweepError("the cutter's dimensions must be finite");
+    if (c.R > kLargest || c.r > kLargest || c.fluteLength > kLargest)
+        throw SweepError("the cutter's dimensions are beyond 1e100");
     if (c.R < 0) throw SweepError("the flat end's radius R must be at least 0");
     if (!(c.r > 0)) throw SweepError("the corner radius r must be greater than 0");
     if (c.fluteLength < c.r)

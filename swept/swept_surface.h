@@ -80,7 +80,8 @@ public:
     virtual void Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) = 0;
 };
 
-// Refused input: the cutter or the options cannot be swept (a line saying why).
+// Refused input: the cutter, a pose or the options cannot be swept (what() is one line saying
+// why).
 class SweepError : public std::invalid_argument {
 public:
     using std::invalid_argument::invalid_argument;
@@ -99,7 +100,8 @@ Vec3 VelocityAt(const Pose& p0, const Pose& p1, double tau, const Vec3& X);
 // Sends the swept surface of the move p0 -> p1 to the visitor. A move in which nothing moves
 // (same tip, same axis) sweeps nothing and sends nothing. Throws SweepError for a cutter, pose or
 // option it cannot sweep (R < 0, r <= 0, fluteLength < r, an axis of length 0, a non-finite
-// number, fewer than 3 sections, more than MaxSteps steps), before sending anything.
+// number or one beyond 1e100 in size, fewer than 3 sections, more than MaxSteps steps), before
+// sending anything; and, while sending, should a move need more vertices than 32-bit indices name.
 void SweepMove(const CutterSolid& cutter, const Pose& p0, const Pose& p1,
                const SweepOptions& options, SweepVisitor& visitor);
 

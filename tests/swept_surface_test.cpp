@@ -237,14 +237,10 @@ class EveryMove : public ::testing::TestWithParam<Move> {};
 
 // Every vertex is a grazing point of the cutter at its own instant, on its part, with the
 // outward normal; every triangle joins one part at one or two neighbouring instants.
-TEST_P(EveryMove, VerticesGrazeOnTheCutterAndTrianglesStayWithinAStrip)
+void ExpectGrazingStrips(const Move& m, const Mesh& mesh)
 {
-    const Move& m = GetParam();
-    const Mesh mesh = Sweep(m);
     const Motion motion(m.p0, m.p1);
     const double size = m.cutter.R + m.cutter.r, scale = motion.Scale(m.cutter);
-    ASSERT_FALSE(mesh.vertices.empty());
-    ASSERT_FALSE(mesh.triangles.empty());
     EXPECT_FALSE(mesh.badIndex);
     std::set<double> instants;
     for (const SweepVertex& v : mesh.vertices) {
@@ -258,7 +254,6 @@ TEST_P(EveryMove, VerticesGrazeOnTheCutterAndTrianglesStayWithinAStrip)
             << "tau " << v.tau << " part " << int(v.part);
         instants.insert(v.tau);
     }
-    EXPECT_EQ(instants.size(), m.steps + 1);
     const std::vector<double> order(instants.begin(), instants.end());
     for (const auto& t : mesh.triangles) {
         const SweepVertex &a = mesh.vertices[t[0]], &b = mesh.vertices[t[1]],
@@ -267,6 +262,125 @@ TEST_P(EveryMove, VerticesGrazeOnTheCutterAndTrianglesStayWithinAStrip)
         const double lo = std::min({a.tau, b.tau, c.tau}), hi = std::max({a.tau, b.tau, c.tau});
         const auto at = std::lower_bound(order.begin(), order.end(), lo);
         EXPECT_TRUE(hi == lo || (at + 1 != order.end() && *(at + 1) == hi));
+    }
+}
+
+// No grazing curve of a sampled instant is missing: the grazing points found here, from the
+// key fact on random sections of the corner, on random heights of the shank and along the flat
+// end's line, each lie within the sampling's spacing of a vertex of their part and instant.
+void ExpectComplete(const Move& m, const Mesh& mesh, std::uint64_t steps)
+{
+    const Motion motion(m.p0, m.p1);
+    const CutterSolid& c = m.cutter;
+    const double step = 2 * kPi / m.sections, scale = motion.Scale(c);
+    const Vec3 omega = Mul(motion.k, motion.angle);
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (std::uint64_t k = 0; k <= steps; ++k) {
+        const double tau = static_cast<double>(k) / static_cast<double>(steps);
+        const Vec3 tip = motion.Tip(tau), a = motion.Axis(tau);
+        const Vec3 e1 = Unit(std::fabs(a.x) < 0.9 ? Cross(a, {1, 0, 0}) : Cross(a, {0, 1, 0}));
+        const Vec3 e2 = Cross(a, e1);
+        std::map<Part, std::vector<Vec3>> at;
+        for (const SweepVertex& v : mesh.vertices)
+            if (v.tau == tau) at[v.part].push_back(v.point);
+        auto nearest = [&](Part part, Vec3 p) {
+            double best = 1e300;
+            for (const Vec3& q : at[part]) best = std::min(best, Len(Sub(p, q)));
+            return best;
+        };
+        const Vec3 u = Sub(m.p1.tip, m.p0.tip);
+        for (int i = 0; i < 60; ++i) {
+            const double theta = 2 * kPi * unit(rng);
+            const Vec3 e = Add(Mul(e1, std::cos(theta)), Mul(e2, std::sin(theta)));
+            const Vec3 t = Add(Mul(e1, -std::sin(theta)), Mul(e2, std::cos(theta)));
+            const Vec3 C = Add(Add(tip, Mul(e, c.R)), Mul(a, c.r));
+            const Vec3 n = Cross(motion.Velocity(tau, C), t);
+            if (Len(n) <= 1e-6 * scale) continue;
+            for (double sign : {-1.0, 1.0}) {
+                const Vec3 d = Mul(Unit(n), sign);
+                if (Dot(d, e) < 0 || Dot(d, a) > 0) continue;
+                EXPECT_LE(nearest(Part::Corner, Add(C, Mul(d, c.r))), 1.5 * (c.R + c.r) * step)
+                    << m.name << " tau " << tau << " theta " << theta / kDeg;
+            }
+            // The shank at a random height: e . (u + h omega x a) = 0.
+            if (c.fluteLength > c.r) {
+                const double h = c.r + (c.fluteLength - c.r) * unit(rng);
+                const Vec3 g = Add(u, Mul(Cross(omega, a), h));
+                const Vec3 across = Sub(g, Mul(a, Dot(g, a)));
+                if (Len(across) > 1e-6 * scale)
+                    for (double sign : {-1.0, 1.0}) {
+                        const Vec3 r = Mul(Unit(Cross(a, across)), sign);
+                        const Vec3 X = Add(Add(tip, Mul(r, c.R + c.r)), Mul(a, h));
+                        EXPECT_LE(
+                            nearest(Part::Shank, X),
+                            1.5 * ((c.R + c.r) * step + (c.fluteLength - c.r) / (m.sections - 1)))
+                            << m.name << " tau " << tau << " h " << h;
+                    }
+            }
+        }
+        // The flat end: a . v = a . u + x . (a x omega) = 0, or the diameter across the velocity
+        // when the whole disc grazes.
+        if (c.R > 0) {
+            const Vec3 mm = Cross(a, omega);
+            Vec3 x0{}, dir{};
+            double half = -1;
+            if (Len(mm) * c.R > 1e-9 * scale) {
+                x0 = Mul(mm, -Dot(a, u) / Dot(mm, mm));
+                dir = Unit(Cross(a, mm));
+                if (Len(x0) <= c.R) half = std::sqrt(c.R * c.R - Dot(x0, x0));
+            } else if (std::fabs(Dot(a, u)) <= 1e-9 * scale) {
+                dir = Unit(Cross(a, u));
+                half = c.R;
+            }
+            for (int i = 0; half >= 0 && i < 20; ++i) {
+                const Vec3 X = Add(tip, Add(x0, Mul(dir, half * (2 * unit(rng) - 1))));
+                EXPECT_LE(nearest(Part::FlatEnd, X), 1.5 * 2 * half / (m.sections - 1) + 1e-9)
+                    << m.name << " tau " << tau;
+            }
+        }
+    }
+}
+
+TEST_P(EveryMove, VerticesGrazeOnTheCutterAndTrianglesStayWithinAStrip)
+{
+    const Move& m = GetParam();
+    const Mesh mesh = Sweep(m);
+    ASSERT_FALSE(mesh.vertices.empty());
+    ASSERT_FALSE(mesh.triangles.empty());
+    ExpectGrazingStrips(m, mesh);
+    std::set<double> instants;
+    for (const SweepVertex& v : mesh.vertices) instants.insert(v.tau);
+    EXPECT_EQ(instants.size(), m.steps + 1);
+}
+
+TEST_P(EveryMove, EveryGrazingCurveOfEveryInstantIsThere)
+{
+    ExpectComplete(GetParam(), Sweep(GetParam()), GetParam().steps);
+}
+
+// Random cutters and moves, turning or not, ball ends and flat ends among them.
+TEST(SweptSurface, RandomMovesGrazeAndAreComplete)
+{
+    std::mt19937_64 rng(20261222);
+    std::uniform_real_distribution<double> unit(0, 1);
+    auto direction = [&](double within) { return Tilted(within * unit(rng), 360 * unit(rng)); };
+    for (int i = 0; i < 120; ++i) {
+        Move m{"random", {}, {}, {}, 0, 3};
+        m.cutter.R = unit(rng) < 0.2 ? 0 : 5 * unit(rng);
+        m.cutter.r = 0.5 + 2.5 * unit(rng);
+        m.cutter.fluteLength = m.cutter.r + 15 * unit(rng);
+        m.sections = std::vector<std::uint32_t>{12, 36, 90}[i % 3];
+        m.p0 = {{10 * unit(rng) - 5, 10 * unit(rng) - 5, 10 * unit(rng) - 5}, direction(60)};
+        const Vec3 feed = Mul(direction(180), unit(rng) < 0.1 ? 0 : 10 * unit(rng));
+        m.p1.tip = Add(m.p0.tip, feed);
+        m.p1.axis = unit(rng) < 0.3 ? m.p0.axis : direction(80);
+        if (feed == Vec3{} && m.p1.axis == m.p0.axis) continue;
+        SCOPED_TRACE(i);
+        const Mesh mesh = Sweep(m);
+        ASSERT_FALSE(mesh.vertices.empty());
+        ExpectGrazingStrips(m, mesh);
+        ExpectComplete(m, mesh, m.steps);
     }
 }
 
