@@ -11,10 +11,10 @@
 #include "calculator/commands.h"
 #include "calculator/recording_fields.h"
 #include "geometry/angle_constants.h"
-#include "geometry/silhouette_curve.h"
 #include "geometry/vector3.h"
 #include "quartic/quartic_solver.h"
 #include "quartic/real_roots.h"
+#include "sections/silhouette_curve.h"
 #include "solvers/every_angle.h"
 #include "solvers/silhouette_height.h"
 #include "swept/swept_surface.h"
@@ -280,9 +280,9 @@ void BM_Bare_Command4(benchmark::State& state)
 // The whole silhouette curve in 10^6 sections: both points and the height of each.
 void BM_Curve(benchmark::State& state)
 {
-    geometry::CurveRequest request;
+    sections::CurveRequest request;
     request.step = 360.0 / 999999;
-    for (auto _ : state) benchmark::DoNotOptimize(geometry::ComputeCurve(request).sections.size());
+    for (auto _ : state) benchmark::DoNotOptimize(sections::ComputeCurve(request).sections.size());
 }
 void BM_Bare_Curve(benchmark::State& state)
 {
@@ -313,11 +313,11 @@ BENCHMARK(BM_Bare_Curve)->Unit(benchmark::kMillisecond)->Iterations(3);
 // and its height), each as the time of the whole divided by the count.
 void BM_CurveSection(benchmark::State& state)
 {
-    const geometry::CurveRequest request;
+    const sections::CurveRequest request;
     for (auto _ : state) {
         std::size_t count = 0;
         const auto start = std::chrono::steady_clock::now();
-        geometry::ForEachSection(request, [&](const geometry::CurveSection& s) {
+        sections::ForEachSection(request, [&](const sections::CurveSection& s) {
             benchmark::DoNotOptimize(s);
             ++count;
             return true;

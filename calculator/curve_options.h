@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
-#include "geometry/silhouette_curve.h"
+#include "sections/silhouette_curve.h"
 
 namespace calculator {
 
@@ -13,6 +15,12 @@ struct CurveRangeNames {
 
 // Refuses, with an InputError, a range of sections the curve cannot sample: a step that is not
 // above 0, an end below the start, or more than 50 million sections.
-void CheckCurveRange(const geometry::CurveRequest& request, const CurveRangeNames& names = {});
+void CheckCurveRange(const sections::CurveRequest& request, const CurveRangeNames& names = {});
+
+// Why sections were left out, in the words every front shows ("left out 3 sections: ...", the
+// keys of the JSON's "left_out").
+const char* LeftOutText(sections::LeftOut why);
+// "left out COUNT section(s): WHY".
+std::string LeftOutSentence(sections::LeftOut why, std::size_t count);
 
 }  // namespace calculator

@@ -62,7 +62,7 @@ std::uintmax_t LeastBytes(Format format, std::size_t sections)
 
 int RunCurve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    geometry::CurveRequest request;
+    sections::CurveRequest request;
     std::optional<Format> format;
     std::string output;
     CutterOptions cutter;
@@ -95,7 +95,7 @@ int RunCurve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         std::error_code ec;
         const auto room =
             std::filesystem::space(std::filesystem::absolute(output).parent_path(), ec).available;
-        const std::uintmax_t least = LeastBytes(*format, geometry::SectionCount(request));
+        const std::uintmax_t least = LeastBytes(*format, sections::SectionCount(request));
         if (!ec && least > room) {
             err << "torus-silhouette: " << output << " would take at least " << (least >> 20)
                 << " MiB, more than the " << (room >> 20)
@@ -109,11 +109,11 @@ int RunCurve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         }
     }
     std::ostream& sink = output.empty() ? out : file;
-    geometry::CurveCounts counts;
+    sections::CurveCounts counts;
     {
         // Plots and DXF pass over the sections twice.
         const std::size_t passes = *format == Format::Csv || *format == Format::Json ? 1 : 2;
-        calculator::Progress progress("curve", passes * geometry::SectionCount(request));
+        calculator::Progress progress("curve", passes * sections::SectionCount(request));
         const auto update = [&](std::size_t done) { progress.update(done); };
         switch (*format) {
         case Format::Csv:
@@ -137,8 +137,7 @@ int RunCurve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         }
     }
     for (const auto& [why, count] : counts.leftOut)
-        err << "torus-silhouette: left out " << count << " section" << (count == 1 ? "" : "s")
-            << ": " << why << '\n';
+        err << "torus-silhouette: " << LeftOutSentence(why, count) << '\n';
     if (counts.withoutHeight > 0)
         err << "torus-silhouette: no height for " << counts.withoutHeight << " section"
             << (counts.withoutHeight == 1 ? "" : "s")

@@ -1,5 +1,7 @@
 #include "curve/curve_export.h"
 
+#include "calculator/curve_options.h"
+
 #include <dxflib/dl_dxf.h>
 
 #include <algorithm>
@@ -51,10 +53,10 @@ constexpr std::size_t kDxfBuffer = std::size_t{64} << 10;
 
 }  // namespace
 
-Progress PassProgress(const Progress& progress, const geometry::CurveRequest& request,
+Progress PassProgress(const Progress& progress, const sections::CurveRequest& request,
                       std::size_t pass)
 {
-    return [&progress, offset = pass * geometry::SectionCount(request)](std::size_t done) {
+    return [&progress, offset = pass * sections::SectionCount(request)](std::size_t done) {
         if (progress) progress(offset + done);
     };
 }
@@ -135,13 +137,13 @@ void StreamDxfWriter::dxfString(int gc, const std::string& value) const
     line(value.data(), value.size());
 }
 
-geometry::CurveCounts WriteCurveCsv(const geometry::CurveRequest& request, std::ostream& out,
+sections::CurveCounts WriteCurveCsv(const sections::CurveRequest& request, std::ostream& out,
                                     const Progress& progress)
 {
     out << "theta_deg,x,y,z,x_opposite,y_opposite,z_opposite,height\n";
-    return geometry::ForEachSection(
+    return sections::ForEachSection(
         request,
-        [&](const geometry::CurveSection& s) {
+        [&](const sections::CurveSection& s) {
             Put(out, s.thetaDegrees);
             for (float v :
                  {s.point.X, s.point.Y, s.point.Z, s.opposite.X, s.opposite.Y, s.opposite.Z}) {
@@ -156,7 +158,7 @@ geometry::CurveCounts WriteCurveCsv(const geometry::CurveRequest& request, std::
         progress);
 }
 
-geometry::CurveCounts WriteCurveJson(const geometry::CurveRequest& request, std::ostream& out,
+sections::CurveCounts WriteCurveJson(const sections::CurveRequest& request, std::ostream& out,
                                      const Progress& progress)
 {
     // The document the library would write whole, in pieces: each double by the library, the
@@ -167,9 +169,9 @@ geometry::CurveCounts WriteCurveJson(const geometry::CurveRequest& request, std:
         << ",\"vector\":" << Dumped({Unsigned(k.Vx), Unsigned(k.Vy), Unsigned(k.Vz)})
         << ",\"sections\":[";
     bool first = true;
-    const geometry::CurveCounts counts = geometry::ForEachSection(
+    const sections::CurveCounts counts = sections::ForEachSection(
         request,
-        [&](const geometry::CurveSection& s) {
+        [&](const sections::CurveSection& s) {
             if (!first) out.put(',');
             first = false;
             out << "{\"theta_deg\":" << Dumped(Unsigned(s.thetaDegrees))
@@ -182,12 +184,12 @@ geometry::CurveCounts WriteCurveJson(const geometry::CurveRequest& request, std:
         },
         progress);
     nlohmann::ordered_json leftOut = nlohmann::ordered_json::object();
-    for (const auto& [why, count] : counts.leftOut) leftOut[why] = count;
+    for (const auto& [why, count] : counts.leftOut) leftOut[calculator::LeftOutText(why)] = count;
     out << "],\"left_out\":" << Dumped(leftOut) << "}\n";
     return counts;
 }
 
-geometry::CurveCounts WriteCurveDxf(const geometry::CurveRequest& request, std::ostream& out,
+sections::CurveCounts WriteCurveDxf(const sections::CurveRequest& request, std::ostream& out,
                                     const Progress& progress)
 {
     DL_Dxf dxf;
@@ -238,17 +240,17 @@ geometry::CurveCounts WriteCurveDxf(const geometry::CurveRequest& request, std::
     const auto beyondTurn = [&](double theta) {
         return closed && (theta - request.from) / request.step > turnSteps;
     };
-    geometry::CurveCounts counts;
+    sections::CurveCounts counts;
     std::size_t pass = 0;
-    for (const auto& branch : {std::pair{&silhouette, &geometry::CurveSection::point},
-                               std::pair{&opposite, &geometry::CurveSection::opposite}}) {
+    for (const auto& branch : {std::pair{&silhouette, &sections::CurveSection::point},
+                               std::pair{&opposite, &sections::CurveSection::opposite}}) {
         const DL_Attributes* attributes = branch.first;
         const auto pick = branch.second;
         // 8: a 3D polyline; 1: closed.
         dxf.writePolyline(dw, DL_PolylineData(0, 0, 0, closed ? 9 : 8), *attributes);
-        counts = geometry::ForEachSection(
+        counts = sections::ForEachSection(
             request,
-            [&](const geometry::CurveSection& s) {
+            [&](const sections::CurveSection& s) {
                 if (beyondTurn(s.thetaDegrees)) return true;
                 // Written by hand: a 3D polyline's vertices carry the flag 32, which the
                 // library's own vertex writer leaves out.

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "geometry/silhouette_curve.h"
+#include "sections/silhouette_curve.h"
 
 namespace curve {
 
@@ -15,7 +15,7 @@ using Progress = std::function<void(std::size_t)>;
 
 // The progress of pass `pass` (from 0) of several over the request's sections, counted on from
 // the passes before it.
-Progress PassProgress(const Progress& progress, const geometry::CurveRequest& request,
+Progress PassProgress(const Progress& progress, const sections::CurveRequest& request,
                       std::size_t pass);
 
 // Each writes the curve of `request` to `out` section by section as it computes it, so memory
@@ -23,12 +23,12 @@ Progress PassProgress(const Progress& progress, const geometry::CurveRequest& re
 // written with "." and as many digits as read back to the same value (a coordinate to the same
 // float), and a zero without a sign. A write that fails stops
 // the computation; the caller sees it on `out`.
-geometry::CurveCounts WriteCurveCsv(const geometry::CurveRequest& request, std::ostream& out,
+sections::CurveCounts WriteCurveCsv(const sections::CurveRequest& request, std::ostream& out,
                                     const Progress& progress = {});
-geometry::CurveCounts WriteCurveJson(const geometry::CurveRequest& request, std::ostream& out,
+sections::CurveCounts WriteCurveJson(const sections::CurveRequest& request, std::ostream& out,
                                      const Progress& progress = {});
 // Both branches as 3D polylines, one pass over the sections for each; progress counts both.
-geometry::CurveCounts WriteCurveDxf(const geometry::CurveRequest& request, std::ostream& out,
+sections::CurveCounts WriteCurveDxf(const sections::CurveRequest& request, std::ostream& out,
                                     const Progress& progress = {});
 
 // dxflib's ASCII writer, the same bytes into any stream: the library's own flushes its file

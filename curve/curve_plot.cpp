@@ -158,7 +158,7 @@ private:
 
 }  // namespace
 
-geometry::CurveCounts PaintCurvePlot(QPainter& painter, const geometry::CurveRequest& request,
+sections::CurveCounts PaintCurvePlot(QPainter& painter, const sections::CurveRequest& request,
                                      const Progress& progress)
 {
     painter.fillRect(QRect(QPoint(0, 0), kSize), Qt::white);
@@ -173,9 +173,9 @@ geometry::CurveCounts PaintCurvePlot(QPainter& painter, const geometry::CurveReq
     // First the ranges, so that the second pass can map every point to its pixel.
     Range cu, cw, th, hh;
     bool any = false;
-    geometry::ForEachSection(
+    sections::ForEachSection(
         request,
-        [&](const geometry::CurveSection& s) {
+        [&](const sections::CurveSection& s) {
             for (const Vector3* p : {&s.point, &s.opposite})
                 cu.include(Dot(u, *p)), cw.include(Dot(w, *p));
             th.include(s.thetaDegrees);
@@ -190,9 +190,9 @@ geometry::CurveCounts PaintCurvePlot(QPainter& painter, const geometry::CurveReq
     Panel profile(painter, QRectF(kSize.width() / 2.0, 0, kSize.width() / 2.0, kSize.height()), th,
                   hh, false);
     PixelLine shown, opposite, height;
-    const geometry::CurveCounts counts = geometry::ForEachSection(
+    const sections::CurveCounts counts = sections::ForEachSection(
         request,
-        [&](const geometry::CurveSection& s) {
+        [&](const sections::CurveSection& s) {
             shown.add(contour.map(Dot(u, s.point), Dot(w, s.point)));
             opposite.add(contour.map(Dot(u, s.opposite), Dot(w, s.opposite)));
             if (s.height) height.add(profile.map(s.thetaDegrees, *s.height));
@@ -218,8 +218,8 @@ geometry::CurveCounts PaintCurvePlot(QPainter& painter, const geometry::CurveReq
     return counts;
 }
 
-QByteArray CurvePlot(const geometry::CurveRequest& request, PlotFormat format,
-                     geometry::CurveCounts& counts, const Progress& progress)
+QByteArray CurvePlot(const sections::CurveRequest& request, PlotFormat format,
+                     sections::CurveCounts& counts, const Progress& progress)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -3,7 +3,7 @@
 #include <QByteArray>
 
 #include "curve/curve_export.h"
-#include "geometry/silhouette_curve.h"
+#include "sections/silhouette_curve.h"
 
 class QPainter;
 
@@ -15,9 +15,9 @@ enum class PlotFormat { Svg, Png };
 // h(theta) against theta. The sections are computed twice, once for the ranges and once to
 // draw, and each line keeps only what the picture can show (no two points closer than a
 // quarter of a pixel), so memory does not grow with their number. Returns what was left out.
-geometry::CurveCounts PaintCurvePlot(QPainter& painter, const geometry::CurveRequest& request,
+sections::CurveCounts PaintCurvePlot(QPainter& painter, const sections::CurveRequest& request,
                                      const Progress& progress = {});
-QByteArray CurvePlot(const geometry::CurveRequest& request, PlotFormat format,
-                     geometry::CurveCounts& counts, const Progress& progress = {});
+QByteArray CurvePlot(const sections::CurveRequest& request, PlotFormat format,
+                     sections::CurveCounts& counts, const Progress& progress = {});
 
 }  // namespace curve

@@ -7,9 +7,9 @@
 #include "calculator/curve_options.h"
 #include "calculator/option_reader.h"
 #include "geometry/angle_constants.h"
-#include "geometry/silhouette_curve.h"
 #include "library/guarded.h"
 #include "quartic/real_roots.h"
+#include "sections/silhouette_curve.h"
 #include "solvers/every_angle.h"
 
 namespace torus_silhouette {
@@ -25,10 +25,10 @@ void AngleConstantsSet()
     (void)set;
 }
 
-geometry::CurveRequest Request(const Cutter& cutter, const Feed& feed)
+sections::CurveRequest Request(const Cutter& cutter, const Feed& feed)
 {
     const calculator::CutterNames& names = calculator::kCutterOptionNames;
-    geometry::CurveRequest request;
+    sections::CurveRequest request;
     request.cutter = {calculator::OptionNumber(names.majorRadius, cutter.majorRadius),
                       calculator::OptionNumber(names.minorRadius, cutter.minorRadius),
                       calculator::OptionNumber(names.vector, feed.x),
@@ -37,9 +37,9 @@ geometry::CurveRequest Request(const Cutter& cutter, const Feed& feed)
     return request;
 }
 
-geometry::CurveRequest Request(const Cutter& cutter, const Feed& feed, const CurveRange& range)
+sections::CurveRequest Request(const Cutter& cutter, const Feed& feed, const CurveRange& range)
 {
-    geometry::CurveRequest request = Request(cutter, feed);
+    sections::CurveRequest request = Request(cutter, feed);
     request.from = calculator::OptionNumber("--from", range.fromDegrees);
     request.to = calculator::OptionNumber("--to", range.toDegrees);
     request.step = calculator::OptionNumber("--step", range.stepDegrees);
@@ -49,24 +49,25 @@ geometry::CurveRequest Request(const Cutter& cutter, const Feed& feed, const Cur
 
 Point Of(const Vector3& v) { return {v.X, v.Y, v.Z}; }
 
-CurveSection Of(const geometry::CurveSection& s)
+CurveSection Of(const sections::CurveSection& s)
 {
     return {s.thetaDegrees, Of(s.point), Of(s.opposite), s.height};
 }
 
-CurveCounts Of(const geometry::CurveCounts& counts)
+CurveCounts Of(const sections::CurveCounts& counts)
 {
     CurveCounts out;
-    for (const auto& [why, n] : counts.leftOut) out.leftOut.push_back({why, n});
+    for (const auto& [why, n] : counts.leftOut)
+        out.leftOut.push_back({calculator::LeftOutText(why), n});
     out.withoutHeight = counts.withoutHeight;
     return out;
 }
 
-std::optional<SilhouettePoints> Section(const geometry::CurveRequest& request,
+std::optional<SilhouettePoints> Section(const sections::CurveRequest& request,
                                         const std::optional<Vector3>& V, double theta)
 {
-    const geometry::SectionResult s = geometry::ComputeSection(request, V, theta);
-    if (s.leftOut != geometry::LeftOut::None) return std::nullopt;
+    const sections::SectionResult s = sections::ComputeSection(request, V, theta);
+    if (s.leftOut != sections::LeftOut::None) return std::nullopt;
     return SilhouettePoints{Of(s.section.point), Of(s.section.opposite)};
 }
 
@@ -96,8 +97,8 @@ std::optional<SilhouettePoints> SilhouetteAt(const Cutter& cutter, const Feed& f
 {
     return Guarded([&] {
         AngleConstantsSet();
-        const geometry::CurveRequest request = Request(cutter, feed);
-        return Section(request, geometry::SingleVector(request), thetaDegrees);
+        const sections::CurveRequest request = Request(cutter, feed);
+        return Section(request, sections::SingleVector(request), thetaDegrees);
     });
 }
 
@@ -106,8 +107,8 @@ std::vector<std::optional<SilhouettePoints>> SilhouetteAt(const Cutter& cutter, 
 {
     return Guarded([&] {
         AngleConstantsSet();
-        const geometry::CurveRequest request = Request(cutter, feed);
-        const std::optional<Vector3> V = geometry::SingleVector(request);
+        const sections::CurveRequest request = Request(cutter, feed);
+        const std::optional<Vector3> V = sections::SingleVector(request);
         std::vector<std::optional<SilhouettePoints>> out;
         out.reserve(thetaDegrees.size());
         for (const double theta : thetaDegrees) out.push_back(Section(request, V, theta));
@@ -119,7 +120,7 @@ std::optional<double> SilhouetteHeight(const Cutter& cutter, const Feed& feed, d
 {
     return Guarded([&] {
         AngleConstantsSet();
-        return geometry::SectionHeight(Request(cutter, feed), thetaDegrees);
+        return sections::SectionHeight(Request(cutter, feed), thetaDegrees);
     });
 }
 
@@ -128,27 +129,27 @@ std::vector<std::optional<double>> SilhouetteHeight(const Cutter& cutter, const 
 {
     return Guarded([&] {
         AngleConstantsSet();
-        const geometry::CurveRequest request = Request(cutter, feed);
+        const sections::CurveRequest request = Request(cutter, feed);
         std::vector<std::optional<double>> out;
         out.reserve(thetaDegrees.size());
         for (const double theta : thetaDegrees)
-            out.push_back(geometry::SectionHeight(request, theta));
+            out.push_back(sections::SectionHeight(request, theta));
         return out;
     });
 }
 
 std::size_t SectionCount(const CurveRange& range)
 {
-    return Guarded([&] { return geometry::SectionCount(Request({}, {}, range)); });
+    return Guarded([&] { return sections::SectionCount(Request({}, {}, range)); });
 }
 
 CurveCounts ForEachSection(const Cutter& cutter, const Feed& feed, const CurveRange& range,
                            const CurveVisitor& visit)
 {
-    const geometry::CurveRequest request = Guarded([&] { return Request(cutter, feed, range); });
+    const sections::CurveRequest request = Guarded([&] { return Request(cutter, feed, range); });
     // The visitor's own exceptions pass through as they are.
-    return Of(geometry::ForEachSection(
-        request, [&](const geometry::CurveSection& s) { return visit(Of(s)); }));
+    return Of(sections::ForEachSection(
+        request, [&](const sections::CurveSection& s) { return visit(Of(s)); }));
 }
 
 Curve ComputeCurve(const Cutter& cutter, const Feed& feed, const CurveRange& range)

@@ -15,10 +15,10 @@
 #include "calculator/curve_options.h"
 #include "calculator/option_reader.h"
 #include "geometry/angle_constants.h"
-#include "geometry/silhouette_curve.h"
 #include "headless/batch.h"
 #include "headless/scenario.h"
 #include "quartic/real_roots.h"
+#include "sections/silhouette_curve.h"
 #include "solvers/every_angle.h"
 
 namespace py = pybind11;
@@ -68,7 +68,7 @@ struct CutterKeywords {
         return cutter;
     }
 
-    geometry::CurveRequest Request() const { return {Cutter()}; }
+    sections::CurveRequest Request() const { return {Cutter()}; }
 };
 
 // A docstring broken into lines that help() shows whole; paragraphs stay apart.
@@ -138,7 +138,7 @@ std::vector<py::ssize_t> Shape(const py::array& a) { return {a.shape(), a.shape(
 
 py::tuple SilhouettePoints(const CutterKeywords& keywords, const Doubles& theta)
 {
-    const geometry::CurveRequest request = keywords.Request();
+    const sections::CurveRequest request = keywords.Request();
     std::vector<py::ssize_t> shape = Shape(theta);
     shape.push_back(3);
     py::array_t<float> points(shape), opposite(shape);
@@ -148,10 +148,10 @@ py::tuple SilhouettePoints(const CutterKeywords& keywords, const Doubles& theta)
     const auto n = static_cast<std::size_t>(theta.size());
     {
         py::gil_scoped_release unlocked;
-        const std::optional<Vector3> V = geometry::SingleVector(request);
+        const std::optional<Vector3> V = sections::SingleVector(request);
         for (std::size_t i = 0; i < n; ++i) {
-            const geometry::SectionResult s = geometry::ComputeSection(request, V, t[i]);
-            const bool in = s.leftOut == geometry::LeftOut::None;
+            const sections::SectionResult s = sections::ComputeSection(request, V, t[i]);
+            const bool in = s.leftOut == sections::LeftOut::None;
             const Vector3& a = s.section.point;
             const Vector3& b = s.section.opposite;
             const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -164,7 +164,7 @@ py::tuple SilhouettePoints(const CutterKeywords& keywords, const Doubles& theta)
 
 py::array_t<double> SilhouetteHeight(const CutterKeywords& keywords, const Doubles& theta)
 {
-    const geometry::CurveRequest request = keywords.Request();
+    const sections::CurveRequest request = keywords.Request();
     py::array_t<double> heights(Shape(theta));
     const double* t = theta.data();
     double* h = heights.mutable_data();
@@ -172,19 +172,19 @@ py::array_t<double> SilhouetteHeight(const CutterKeywords& keywords, const Doubl
     {
         py::gil_scoped_release unlocked;
         for (std::size_t i = 0; i < n; ++i)
-            h[i] = geometry::SectionHeight(request, t[i]).value_or(kNaN);
+            h[i] = sections::SectionHeight(request, t[i]).value_or(kNaN);
     }
     return heights;
 }
 
 py::dict Curve(const CutterKeywords& keywords, double from, double to, double step)
 {
-    geometry::CurveRequest request = keywords.Request();
+    sections::CurveRequest request = keywords.Request();
     request.from = calculator::OptionNumber("from_deg", from);
     request.to = calculator::OptionNumber("to_deg", to);
     request.step = calculator::OptionNumber("step_deg", step);
     calculator::CheckCurveRange(request, {"from_deg", "to_deg", "step_deg"});
-    const std::size_t count = geometry::SectionCount(request);
+    const std::size_t count = sections::SectionCount(request);
     const auto size = static_cast<py::ssize_t>(count);
     py::array_t<double> theta(size), height(size);
     std::vector<py::array_t<float>> coordinates;
@@ -196,10 +196,10 @@ py::dict Curve(const CutterKeywords& keywords, double from, double to, double st
     double* th = theta.mutable_data();
     double* ht = height.mutable_data();
     std::size_t rows = 0;
-    geometry::CurveCounts counts;
+    sections::CurveCounts counts;
     {
         py::gil_scoped_release unlocked;
-        counts = geometry::ForEachSection(request, [&](const geometry::CurveSection& s) {
+        counts = sections::ForEachSection(request, [&](const sections::CurveSection& s) {
             const float values[6] = {s.point.X,    s.point.Y,    s.point.Z,
                                      s.opposite.X, s.opposite.Y, s.opposite.Z};
             for (int c = 0; c < 6; ++c) columns[c][rows] = values[c];
@@ -210,11 +210,7 @@ py::dict Curve(const CutterKeywords& keywords, double from, double to, double st
         });
     }
     for (const auto& [why, n] : counts.leftOut)
-        PyErr_WarnEx(
-            PyExc_RuntimeWarning,
-            ("left out " + std::to_string(n) + " section" + (n == 1 ? "" : "s") + ": " + why)
-                .c_str(),
-            1);
+        PyErr_WarnEx(PyExc_RuntimeWarning, calculator::LeftOutSentence(why, n).c_str(), 1);
     const py::slice kept(0, static_cast<py::ssize_t>(rows), 1);
     py::dict columnsByName;
     const char* names[] = {"x", "y", "z", "x_opposite", "y_opposite", "z_opposite"};

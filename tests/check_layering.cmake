@@ -1,26 +1,25 @@
-# Includes run one way, from the fronts down to the mathematics, and Qt stays in the fronts.
+# Includes run one way, from the fronts down to the mathematics and, within the mathematics, from
+# a folder down to the ones before it; Qt stays in the fronts.
 #   cmake -DROOT=<source tree> -P check_layering.cmake
 # A layer may include its own folder and the folders listed for it; a quoted include that names
 # a folder of a higher layer, or of another front, fails.
 cmake_minimum_required(VERSION 3.25)
-set(math geometry solvers quartic swept)
-set(allowed_geometry ${math})
-set(allowed_solvers ${math})
-set(allowed_quartic ${math})
-set(allowed_swept ${math})
-# The mathematics of a subject of its own, above the core: it may use the core, never the
-# other way.
-set(allowed_machining ${math} machining)
-set(math_subjects machining)
-set(allowed_calculator ${math} ${math_subjects} calculator)
-set(allowed_headless ${math} ${math_subjects} calculator headless)
-set(allowed_window ${math} ${math_subjects} calculator window)
-set(allowed_curve ${math} ${math_subjects} calculator curve)
-set(allowed_angles ${math} ${math_subjects} calculator angles)
-set(allowed_python ${math} ${math_subjects} calculator headless python)
-set(allowed_library ${math} ${math_subjects} calculator headless library)
-set(layers geometry solvers quartic swept machining calculator headless window curve angles python
-    library)
+# The mathematics in its order, lowest first: a folder may include itself and the folders before
+# it, never one after it. A new subject goes after the folders it uses.
+set(math geometry quartic solvers sections swept machining)
+set(below "")
+foreach(folder IN LISTS math)
+  list(APPEND below ${folder})
+  set(allowed_${folder} ${below})
+endforeach()
+set(allowed_calculator ${math} calculator)
+set(allowed_headless ${math} calculator headless)
+set(allowed_window ${math} calculator window)
+set(allowed_curve ${math} calculator curve)
+set(allowed_angles ${math} calculator angles)
+set(allowed_python ${math} calculator headless python)
+set(allowed_library ${math} calculator headless library)
+set(layers ${math} calculator headless window curve angles python library)
 # Libraries that belong to the fronts only.
 set(front_only_regex "^(Q|Qt|nlohmann/|dxflib/|pybind11/|boost/|gsl/|simdjson)")
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "geometry/angle_constants.h"
-#include "geometry/silhouette_curve.h"
+#include "sections/silhouette_curve.h"
 #include "swept/swept_surface.h"
 
 namespace {
@@ -517,9 +517,9 @@ TEST(SweptSurface, UprightStraightMovesGiveTheCurvesPoints)
         for (const SweepVertex& v : mesh.vertices)
             if (v.part == Part::Corner) at[v.tau].insert({v.point.x, v.point.y, v.point.z});
         const Vec3 V = Sub(row.to, row.from);
-        geometry::CurveRequest request;
+        sections::CurveRequest request;
         request.cutter = {c.R, c.r, V.x, V.y, V.z};
-        const auto single = geometry::SingleVector(request);
+        const auto single = sections::SingleVector(request);
         const double step = 360.0 / N;
         int found = 0;
         for (std::uint64_t k = 0; k <= M; ++k) {
@@ -529,9 +529,9 @@ TEST(SweptSurface, UprightStraightMovesGiveTheCurvesPoints)
             for (std::uint32_t j = 0; j < N; ++j) {
                 const double theta = j * step, a = theta * geometry::DegToRad;
                 const double sinA = std::sin(a), cosA = std::cos(a);
-                const geometry::SectionResult curve =
-                    geometry::ComputeSection(request, single, theta);
-                if (curve.leftOut != geometry::LeftOut::None) continue;
+                const sections::SectionResult curve =
+                    sections::ComputeSection(request, single, theta);
+                if (curve.leftOut != sections::LeftOut::None) continue;
                 for (double sign : {-1.0, 1.0}) {
                     const Vec3 p = SeedPoint(V, c.R, c.r, cosA, sinA, sign);
                     // On the quarter: outward of the centre circle and not above it.

@@ -4,19 +4,18 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "geometry/angle_constants.h"
 #include "geometry/cutter.h"
 #include "geometry/vector3.h"
 
-namespace geometry {
+namespace sections {
 
 // The torus moving along V, sampled from `from` to `to` degrees by `step`. The points use the
 // cutter's numbers in single precision.
 struct CurveRequest {
-    Cutter cutter;
+    geometry::Cutter cutter;
     double from = 0, to = 360, step = 1;
 };
 
@@ -28,18 +27,17 @@ struct CurveSection {
     std::optional<double> height;
 };
 
+// Why a section is left out of the curve, or nothing when it is in; the fronts word it.
+enum class LeftOut { None, ZeroNormal, BeyondSingle };
+
 struct CurveCounts {
-    std::map<std::string, std::size_t> leftOut;  // why sections were left out, and how many
-    std::size_t withoutHeight = 0;               // sections whose height cannot be formed
+    std::map<LeftOut, std::size_t> leftOut;  // why sections were left out, and how many
+    std::size_t withoutHeight = 0;           // sections whose height cannot be formed
 };
 
 struct Curve : CurveCounts {
     std::vector<CurveSection> sections;
 };
-
-// Why a section is left out of the curve, or nothing when it is in.
-enum class LeftOut { None, ZeroNormal, BeyondSingle };
-const char* LeftOutReason(LeftOut why);
 
 struct SectionResult {
     CurveSection section;
@@ -75,7 +73,7 @@ template <class Visit>
 CurveCounts ForEachSection(const CurveRequest& request, Visit&& visit,
                            const std::function<void(std::size_t)>& progress)
 {
-    SetAngleConstants();  // the curve runs without a window, so without its Load
+    geometry::SetAngleConstants();  // the curve runs without a window, so without its Load
     const std::optional<Vector3> V = SingleVector(request);
     const std::size_t count = SectionCount(request);
     CurveCounts counts;
@@ -83,7 +81,7 @@ CurveCounts ForEachSection(const CurveRequest& request, Visit&& visit,
         const double theta = request.from + static_cast<double>(k) * request.step;
         const SectionResult result = ComputeSection(request, V, theta);
         if (result.leftOut != LeftOut::None) {
-            ++counts.leftOut[LeftOutReason(result.leftOut)];
+            ++counts.leftOut[result.leftOut];
             continue;
         }
         if (!result.section.height) ++counts.withoutHeight;
@@ -94,4 +92,4 @@ CurveCounts ForEachSection(const CurveRequest& request, Visit&& visit,
     return counts;
 }
 
-}  // namespace geometry
+}  // namespace sections

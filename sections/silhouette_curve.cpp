@@ -1,4 +1,4 @@
-#include "geometry/silhouette_curve.h"
+#include "sections/silhouette_curve.h"
 
 #include <cmath>
 
@@ -6,7 +6,7 @@
 #include "solvers/every_angle.h"
 #include "solvers/silhouette_height.h"
 
-namespace geometry {
+namespace sections {
 
 std::size_t SectionCount(const CurveRequest& request)
 {
@@ -15,16 +15,10 @@ std::size_t SectionCount(const CurveRequest& request)
     return span < 0 ? 0 : static_cast<std::size_t>(std::floor(span + 1e-9)) + 1;
 }
 
-const char* LeftOutReason(LeftOut why)
-{
-    return why == LeftOut::ZeroNormal ? "V parallel to the centre line's tangent (|n| = 0)"
-                                      : "beyond the range of single precision";
-}
-
 std::optional<Vector3> SingleVector(const CurveRequest& request)
 {
     try {
-        const Cutter& k = request.cutter;
+        const geometry::Cutter& k = request.cutter;
         return Vector3{arith::ToSingle(k.Vx), arith::ToSingle(k.Vy), arith::ToSingle(k.Vz)};
     } catch (const arith::ArithmeticFailure&) {
         return std::nullopt;
@@ -41,7 +35,7 @@ SectionResult ComputeSection(const CurveRequest& request, const std::optional<Ve
         return result;
     }
     // One sine and one cosine serve both points.
-    const double a = theta * DegToRad;
+    const double a = theta * geometry::DegToRad;
     const double sinA = std::sin(a), cosA = std::cos(a);
     try {
         const auto both =
@@ -59,14 +53,14 @@ SectionResult ComputeSection(const CurveRequest& request, const std::optional<Ve
 
 std::optional<double> SectionHeight(const CurveRequest& request, double theta)
 {
-    const Cutter& k = request.cutter;
+    const geometry::Cutter& k = request.cutter;
     if (k.Vy != 0) {
-        const double y = solvers::SilhouetteY(k, theta * DegToRad);
+        const double y = solvers::SilhouetteY(k, theta * geometry::DegToRad);
         if (std::isfinite(y)) return y;
         return std::nullopt;  // |n| = 0, or beyond the double range
     }
     try {
-        return solvers::SilhouetteHeight(theta * DegToRad, k.R, k.r, k.Vx, k.Vz).value();
+        return solvers::SilhouetteHeight(theta * geometry::DegToRad, k.R, k.r, k.Vx, k.Vz).value();
     } catch (const arith::ArithmeticFailure&) {
         return std::nullopt;  // Vz = 0 and Vx cos(theta) = 0, or beyond the double range
     }
@@ -86,4 +80,4 @@ Curve ComputeCurve(const CurveRequest& request, const std::function<void(std::si
     return curve;
 }
 
-}  // namespace geometry
+}  // namespace sections
