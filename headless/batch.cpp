@@ -3,19 +3,18 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "calculator/ordered_chunks.h"
 #include "calculator/progress.h"
 
 namespace headless {
 
-unsigned DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
+unsigned DefaultJobs() { return calculator::DefaultJobs(); }
 
 unsigned JobCount(std::string_view text)
 {
@@ -111,15 +110,16 @@ bool IsBlank(const std::string& text)
 namespace {
 
 // Lines read, and their results once run.
-struct Chunk {
+struct BatchChunk : calculator::Chunk {
     std::vector<Line> lines;
     std::string results;  // one line each, in one buffer: freed once, on the thread that wrote it
-    bool done = false;
-    std::exception_ptr failure;
+    const std::string* separator = nullptr;
+
+    void compute() override;
 };
 
 // Reads up to a chunk of lines that are not blank; false once the input is at its end.
-bool ReadChunk(std::istream& in, std::vector<char>& buffer, std::size_t& number, Chunk& chunk)
+bool ReadChunk(std::istream& in, std::vector<char>& buffer, std::size_t& number, BatchChunk& chunk)
 {
     // Small chunks keep every job busy to the end; their bytes bound what a batch holds.
     constexpr std::size_t kChunkLines = 64, kChunkBytes = std::size_t{256} << 10;
@@ -135,114 +135,46 @@ bool ReadChunk(std::istream& in, std::vector<char>& buffer, std::size_t& number,
     return true;
 }
 
-void RunChunk(Chunk& chunk, const std::string& separator)
+void BatchChunk::compute()
 {
-    for (const Line& l : chunk.lines) {
+    for (const Line& l : lines) {
         if (l.tooLong) {
-            chunk.results += ErrorLine(l.number, "longer than 1 MiB");
+            results += ErrorLine(l.number, "longer than 1 MiB");
         } else {
             try {
-                chunk.results += RunScenario(ParseScenario(l.text), separator, -1);
+                results += RunScenario(ParseScenario(l.text), *separator, -1);
             } catch (const calculator::InputError& e) {
-                chunk.results += ErrorLine(l.number, e.what());
+                results += ErrorLine(l.number, e.what());
             }
         }
-        chunk.results += '\n';
+        results += '\n';
     }
-}
-
-void WriteChunk(const Chunk& chunk, std::ostream& out)
-{
-    out.write(chunk.results.data(), static_cast<std::streamsize>(chunk.results.size()));
 }
 
 }  // namespace
 
 void RunBatch(std::istream& in, std::ostream& out, const std::string& separator, unsigned jobs)
 {
-    // The jobs take chunks from a queue; this thread reads ahead and writes each chunk when it
-    // and every chunk before it are done, so the output keeps the input's order for any number
-    // of jobs and no job waits for another at a chunk's end.
-    jobs = std::max(1u, jobs);
-    const std::size_t maxInFlight = 4 * std::size_t{jobs};
-    std::mutex mutex;
-    std::condition_variable workReady, chunkDone;
-    std::deque<Chunk*> todo;
-    bool closing = false;
-    auto work = [&] {
-        for (;;) {
-            Chunk* chunk;
-            {
-                std::unique_lock lock(mutex);
-                workReady.wait(lock, [&] { return closing || !todo.empty(); });
-                if (todo.empty()) return;
-                chunk = todo.front();
-                todo.pop_front();
-            }
-            try {
-                RunChunk(*chunk, separator);
-            } catch (...) {
-                chunk->failure = std::current_exception();
-            }
-            {
-                const std::lock_guard lock(mutex);
-                chunk->done = true;
-            }
-            chunkDone.notify_all();
-        }
-    };
-    std::vector<std::jthread> team;
-    for (unsigned t = 0; t < jobs; ++t) team.emplace_back(work);
-    const auto stop = [&] {
-        {
-            const std::lock_guard lock(mutex);
-            closing = true;
-        }
-        workReady.notify_all();
-    };
-
     calculator::Progress progress("batch", 0);
     std::vector<char> buffer;
     std::size_t number = 0, done = 0;
-    std::deque<std::unique_ptr<Chunk>> inFlight;
     bool more = true;
-    try {
-        for (;;) {
-            while (more && inFlight.size() < maxInFlight) {
-                auto chunk = std::make_unique<Chunk>();
-                more = ReadChunk(in, buffer, number, *chunk);
-                if (chunk->lines.empty()) break;
-                {
-                    const std::lock_guard lock(mutex);
-                    todo.push_back(chunk.get());
-                }
-                workReady.notify_one();
-                inFlight.push_back(std::move(chunk));
-            }
-            if (inFlight.empty()) break;
-            Chunk& oldest = *inFlight.front();
-            {
-                std::unique_lock lock(mutex);
-                chunkDone.wait(lock, [&] { return oldest.done; });
-            }
-            if (oldest.failure) std::rethrow_exception(oldest.failure);
-            WriteChunk(oldest, out);
-            done += oldest.lines.size();
+    calculator::RunInOrder(
+        jobs,
+        [&]() -> std::unique_ptr<calculator::Chunk> {
+            if (!more) return nullptr;
+            auto chunk = std::make_unique<BatchChunk>();
+            chunk->separator = &separator;
+            more = ReadChunk(in, buffer, number, *chunk);
+            if (chunk->lines.empty()) return nullptr;
+            return chunk;
+        },
+        [&](calculator::Chunk& c) {
+            const auto& chunk = static_cast<const BatchChunk&>(c);
+            out.write(chunk.results.data(), static_cast<std::streamsize>(chunk.results.size()));
+            done += chunk.lines.size();
             progress.update(done);
-            inFlight.pop_front();
-        }
-    } catch (...) {
-        // Chunks still queued are dropped; the jobs finish the ones they hold, then stop.
-        {
-            const std::lock_guard lock(mutex);
-            todo.clear();
-        }
-        stop();
-        team.clear();
-        throw;
-    }
-    stop();
-    team.clear();
+        });
     out.flush();
 }
 

@@ -1,0 +1,110 @@
+#include "calculator/ordered_chunks.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace calculator {
+
+unsigned DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+namespace {
+
+struct Slot {
+    std::unique_ptr<Chunk> chunk;
+    bool done = false;
+    std::exception_ptr failure;
+};
+
+}  // namespace
+
+void RunInOrder(unsigned jobs, const std::function<std::unique_ptr<Chunk>()>& read,
+                const std::function<void(Chunk&)>& write)
+{
+    // The jobs take chunks from a queue; this thread reads ahead and writes the oldest chunk
+    // once it is done.
+    jobs = std::max(1u, jobs);
+    const std::size_t maxInFlight = 4 * std::size_t{jobs};
+    std::mutex mutex;
+    std::condition_variable workReady, chunkDone;
+    std::deque<Slot*> todo;
+    bool closing = false;
+    auto work = [&] {
+        for (;;) {
+            Slot* slot;
+            {
+                std::unique_lock lock(mutex);
+                workReady.wait(lock, [&] { return closing || !todo.empty(); });
+                if (todo.empty()) return;
+                slot = todo.front();
+                todo.pop_front();
+            }
+            try {
+                slot->chunk->compute();
+            } catch (...) {
+                slot->failure = std::current_exception();
+            }
+            {
+                const std::lock_guard lock(mutex);
+                slot->done = true;
+            }
+            chunkDone.notify_all();
+        }
+    };
+    std::vector<std::jthread> team;
+    for (unsigned t = 0; t < jobs; ++t) team.emplace_back(work);
+    const auto stop = [&] {
+        {
+            const std::lock_guard lock(mutex);
+            closing = true;
+        }
+        workReady.notify_all();
+    };
+
+    std::deque<std::unique_ptr<Slot>> inFlight;
+    bool more = true;
+    try {
+        for (;;) {
+            while (more && inFlight.size() < maxInFlight) {
+                auto slot = std::make_unique<Slot>();
+                slot->chunk = read();
+                if (!slot->chunk) {
+                    more = false;
+                    break;
+                }
+                {
+                    const std::lock_guard lock(mutex);
+                    todo.push_back(slot.get());
+                }
+                workReady.notify_one();
+                inFlight.push_back(std::move(slot));
+            }
+            if (inFlight.empty()) break;
+            Slot& oldest = *inFlight.front();
+            {
+                std::unique_lock lock(mutex);
+                chunkDone.wait(lock, [&] { return oldest.done; });
+            }
+            if (oldest.failure) std::rethrow_exception(oldest.failure);
+            write(*oldest.chunk);
+            inFlight.pop_front();
+        }
+    } catch (...) {
+        // Chunks still queued are dropped; the jobs finish the ones they hold, then stop.
+        {
+            const std::lock_guard lock(mutex);
+            todo.clear();
+        }
+        stop();
+        team.clear();
+        throw;
+    }
+    stop();
+    team.clear();
+}
+
+}  // namespace calculator

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace calculator {
+
+// Every core of the machine.
+unsigned DefaultJobs();
+
+// A piece of work read from an input: computed on one of the jobs, then written.
+class Chunk {
+public:
+    virtual ~Chunk() = default;
+    virtual void compute() = 0;
+};
+
+// Reads chunks on the calling thread, computes them on `jobs` threads and writes each on the
+// calling thread once it and every chunk before it are done: the output keeps the input's order
+// for any number of jobs, and no job waits for another at a chunk's end. `read` gives the next
+// chunk, or null at the end of the input. At most a few chunks per job are held at a time, so
+// memory stays bounded by the chunks' size. An exception from read, compute or write is thrown
+// again here once the jobs have stopped; the chunks after it are dropped unwritten.
+void RunInOrder(unsigned jobs, const std::function<std::unique_ptr<Chunk>()>& read,
+                const std::function<void(Chunk&)>& write);
+
+}  // namespace calculator
