@@ -79,36 +79,44 @@ std::vector<std::string_view> Fields(std::string_view text)
     }
 }
 
-// The unit axis along (i, j, k), scaled first so that no square leaves the doubles.
-std::array<double, 3> UnitAxis(double i, double j, double k, std::size_t line,
-                               std::string_view what)
-{
-    const double scale = std::max({std::abs(i), std::abs(j), std::abs(k)});
-    if (scale == 0)
-        throw PathError(LineText(line) + std::string(what) + ": the tool axis has length 0");
-    const double a = i / scale, b = j / scale, c = k / scale;
-    const double length = std::sqrt(a * a + b * b + c * c);
-    return {a / length, b / length, c / length};
-}
-
 // The pose of a FROM or GOTO, or of a CSV row: 3 or 6 numbers (6 for a row).
 PathPose Pose(const std::vector<std::string_view>& fields, const std::array<double, 3>& lastAxis,
               std::size_t line, std::string_view what)
 {
-    double v[6] = {};
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        v[i] = Number(fields[i], line, what);
+    std::array<double, 6> v{};
+    for (std::size_t i = 0; i < fields.size(); ++i) v[i] = Number(fields[i], line, what);
+    return CheckedPose(v, fields.size() == 6, lastAxis, LineText(line) + std::string(what));
+}
+
+}  // namespace
+
+PathPose CheckedPose(const std::array<double, 6>& v, bool withAxis,
+                     const std::array<double, 3>& lastAxis, std::string_view where)
+{
+    const char* const names[] = {"x", "y", "z", "i", "j", "k"};
+    for (std::size_t i = 0; i < (withAxis ? 6 : 3); ++i) {
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, v[i]).ptr;
+        const std::string shown = std::string(names[i]) + " = " + std::string(text, end);
+        if (!std::isfinite(v[i]))
+            throw PathError(std::string(where) + ": " + shown + " is not a finite number");
         if (i < 3 && std::abs(v[i]) > kMaxCoordinate)
-            throw PathError(LineText(line) + std::string(what) + ": " + Quote(Trim(fields[i])) +
+            throw PathError(std::string(where) + ": " + shown +
                             " is out of range (at most 1e100 in size)");
     }
     PathPose pose;
     pose.tip = {v[0], v[1], v[2]};
-    pose.axis = fields.size() == 6 ? UnitAxis(v[3], v[4], v[5], line, what) : lastAxis;
+    pose.axis = lastAxis;
+    if (withAxis) {
+        // Scaled first, so that no square leaves the doubles.
+        const double scale = std::max({std::abs(v[3]), std::abs(v[4]), std::abs(v[5])});
+        if (scale == 0) throw PathError(std::string(where) + ": the tool axis has length 0");
+        const double a = v[3] / scale, b = v[4] / scale, c = v[5] / scale;
+        const double length = std::sqrt(a * a + b * b + c * c);
+        pose.axis = {a / length, b / length, c / length};
+    }
     return pose;
 }
-
-}  // namespace
 
 PathFormat PathFormatOf(std::string_view fileName)
 {
@@ -127,8 +135,8 @@ bool PathReader::nextStatement(std::string& statement)
     bool continued = false;
     for (;;) {
         if (in_.peek() == std::char_traits<char>::eof()) {
-            if (continued) return true;  // a '$' on the last line continues onto nothing
-            return false;
+            // A '$' on the last line continues onto nothing.
+            return continued && !Trim(statement).empty();
         }
         if (!continued) statementLine_ = lineNumber_ + 1;
         // getline stores at most size - 1 characters and fails if the line goes on past them.

@@ -36,6 +36,12 @@ struct PathCutter {
     std::size_t line = 0;
 };
 
+// The pose of six numbers x, y, z, i, j, k, or of the first three and `lastAxis` when `withAxis`
+// is false: the axis made a unit vector. PathError "<where>: ..." for a number that is not finite,
+// a coordinate beyond 1e100 in size or an axis of length 0.
+PathPose CheckedPose(const std::array<double, 6>& v, bool withAxis,
+                     const std::array<double, 3>& lastAxis, std::string_view where);
+
 // One straight move between consecutive poses.
 struct PathMove {
     std::size_t index = 0;  // from 0, over every move of the file, rapid ones included

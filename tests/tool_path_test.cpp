@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"number_beyond_the_doubles", PathFormat::Apt, kStart + "GOTO/1,1e999,3\n",
                 "line 2: GOTO: '1e999' is not a finite number", 0},
         Refused{"coordinate_out_of_range", PathFormat::Apt, kStart + "GOTO/1e101,0,0\n",
-                "line 2: GOTO: '1e101' is out of range (at most 1e100 in size)", 0},
+                "line 2: GOTO: x = 1e+101 is out of range (at most 1e100 in size)", 0},
         Refused{"axis_of_length_0", PathFormat::Apt, kStart + "GOTO/1,0,0\nGOTO/2,0,0,0,0,0\n",
                 "line 3: GOTO: the tool axis has length 0", 1},
         Refused{"axis_of_from", PathFormat::Apt, "FROM/0,0,0,0,-0,0\n",
