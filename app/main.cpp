@@ -7,6 +7,7 @@
 #include "angles/angles_cli.h"
 #include "curve/curve_cli.h"
 #include "headless/headless_driver.h"
+#include "sweep/sweep_cli.h"
 #include "window/form1.h"
 #include "window/quit_after_first_paint.h"
 
@@ -36,6 +37,8 @@ int main(int argc, char** argv)
         return angles::RunAngles({args.begin() + 1, args.end()}, std::cout, std::cerr);
     if (!args.empty() && args[0] == "curve")
         return curve::RunCurve({args.begin() + 1, args.end()}, std::cout, std::cerr);
+    if (!args.empty() && args[0] == "sweep")
+        return sweep::RunSweep({args.begin() + 1, args.end()}, std::cout, std::cerr);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << headless::kUsage;
         return 0;

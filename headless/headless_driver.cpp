@@ -16,6 +16,7 @@ const char* const kUsage =
     "                         [--set FIELD=TEXT | --press BUTTON]... | --batch [--jobs N]]\n"
     "       torus-silhouette curve [options]    (see curve --help)\n"
     "       torus-silhouette angles --height Y [options]    (see angles --help)\n"
+    "       torus-silhouette sweep FILE [options]    (see sweep --help)\n"
     "\n"
     "Without arguments, opens the window.\n"
     "\n"

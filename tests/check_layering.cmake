@@ -17,9 +17,10 @@ set(allowed_headless ${math} calculator headless)
 set(allowed_window ${math} calculator window)
 set(allowed_curve ${math} calculator curve)
 set(allowed_angles ${math} calculator angles)
+set(allowed_sweep ${math} calculator sweep)
 set(allowed_python ${math} calculator headless python)
 set(allowed_library ${math} calculator headless library)
-set(layers ${math} calculator headless window curve angles python library)
+set(layers ${math} calculator headless window curve angles sweep python library)
 # Libraries that belong to the fronts only.
 set(front_only_regex "^(Q|Qt|nlohmann/|dxflib/|pybind11/|boost/|gsl/|simdjson)")
 
