@@ -164,6 +164,25 @@ struct SweepChunk : Chunk {
 
 }  // namespace
 
+void CheckSweepRequest(const PathSweepRequest& request, std::uint64_t sections, std::uint64_t steps)
+{
+    if (sections < 3 || sections > kMaxSections)
+        throw ArgumentError("--sections takes a whole number from 3 to " +
+                            std::to_string(kMaxSections) + ", not " + std::to_string(sections));
+    if (steps > swept::MaxSteps)
+        throw ArgumentError("--steps takes a whole number from 1 to " +
+                            std::to_string(swept::MaxSteps) + ", not " + std::to_string(steps));
+    if (request.cutter && (!(request.cutter->r > 0) || !(request.cutter->R >= 0)))
+        throw ArgumentError(
+            "a bull-nose cutter needs a corner radius above 0 and at most half the diameter");
+    if (request.fluteLength) {
+        if (!(*request.fluteLength > 0))
+            throw ArgumentError("--flute-length takes a length above 0");
+        if (request.cutter && !(*request.fluteLength >= request.cutter->r))
+            throw ArgumentError("--flute-length is shorter than the corner radius");
+    }
+}
+
 PathSummary CheckPath(const MoveSource& moves, const PathSweepRequest& request)
 {
     PathSummary summary;

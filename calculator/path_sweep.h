@@ -27,6 +27,16 @@ struct PathSweepRequest {
     bool rapids = false;      // sweep the rapid moves too
 };
 
+// The most sections a grazing curve takes.
+inline constexpr std::uint64_t kMaxSections = std::uint64_t{1} << 20;
+
+// Refuses, with an ArgumentError naming the command line's option, a request that cannot be
+// swept: fewer than 3 or more than kMaxSections sections, steps above swept::MaxSteps, a cutter
+// that is no bull-nose cutter (r <= 0 or R < 0), a flute length not above 0 or, with a cutter,
+// shorter than its corner radius. Sections and steps come as the caller read them, unbounded.
+void CheckSweepRequest(const PathSweepRequest& request, std::uint64_t sections,
+                       std::uint64_t steps);
+
 // A vertex of the path's swept surface: a grazing point at the instant tau of its move.
 struct MeshVertex {
     swept::Vec3 point, normal;

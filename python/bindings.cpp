@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
@@ -14,6 +15,9 @@
 
 #include "calculator/curve_options.h"
 #include "calculator/option_reader.h"
+#include "calculator/ordered_chunks.h"
+#include "calculator/path_sweep.h"
+#include "calculator/tool_path.h"
 #include "geometry/angle_constants.h"
 #include "headless/batch.h"
 #include "headless/scenario.h"
@@ -254,6 +258,109 @@ py::array_t<double> RealRoots(const Doubles& coefficients)
     return out;
 }
 
+// A NumPy array that owns the vector it views, without a copy.
+template <class T>
+py::array_t<T> OwnedArray(std::vector<T>&& values, std::vector<py::ssize_t> shape)
+{
+    auto* held = new std::vector<T>(std::move(values));
+    py::capsule owner(held, [](void* p) { delete static_cast<std::vector<T>*>(p); });
+    return py::array_t<T>(shape, held->data(), owner);
+}
+
+py::object Sweep(const py::object& path, std::optional<double> majorRadius,
+                 std::optional<double> minorRadius, std::optional<double> diameter,
+                 std::optional<double> cornerRadius, std::optional<double> fluteLength,
+                 std::int64_t sections, std::optional<std::int64_t> steps, bool rapids,
+                 std::optional<std::string> input, std::optional<int> jobs)
+{
+    calculator::PathSweepRequest request;
+    calculator::CutterOptions cutter;
+    bool cutterGiven = false;
+    const std::pair<const char*, const std::optional<double>*> given[] = {
+        {"--major-radius", &majorRadius},
+        {"--minor-radius", &minorRadius},
+        {"--diameter", &diameter},
+        {"--corner-radius", &cornerRadius}};
+    for (const auto& [option, value] : given)
+        if (*value) cutterGiven = cutter.take(option, **value);
+    if (cutterGiven) {
+        const auto radii = cutter.radii();
+        request.cutter = calculator::PathSweepRequest::Radii{radii.R, radii.r};
+    }
+    if (fluteLength) request.fluteLength = calculator::OptionNumber("--flute-length", *fluteLength);
+    if (sections < 0 || (steps && *steps < 1))
+        throw calculator::ArgumentError(sections < 0 ? "--sections takes a whole number from 3"
+                                                     : "--steps takes a whole number from 1");
+    calculator::CheckSweepRequest(request, static_cast<std::uint64_t>(sections),
+                                  steps ? static_cast<std::uint64_t>(*steps) : 0);
+    request.sections = static_cast<std::uint32_t>(sections);
+    request.steps = steps ? static_cast<std::uint64_t>(*steps) : 0;
+    request.rapids = rapids;
+    const unsigned threads =
+        jobs ? headless::JobCount(std::to_string(*jobs)) : calculator::DefaultJobs();
+
+    // The poses: a file read as the command line reads it, or the rows of an array.
+    std::optional<std::ifstream> file;
+    std::optional<calculator::PathReader> reader;
+    std::vector<calculator::PathMove> rows;
+    const auto os = py::module_::import("os");
+    if (py::isinstance<py::str>(path) || py::isinstance(path, os.attr("PathLike"))) {
+        const auto name = os.attr("fsdecode")(path).cast<std::string>();
+        calculator::PathFormat format = calculator::PathFormatOf(name);
+        if (input) {
+            if (*input != "apt" && *input != "csv")
+                throw calculator::ArgumentError("--input takes apt or csv, not '" + *input + "'");
+            format = *input == "csv" ? calculator::PathFormat::Csv : calculator::PathFormat::Apt;
+        }
+        file.emplace(name, std::ios::binary);
+        if (!*file) throw py::value_error("cannot read " + name);
+        reader.emplace(*file, format);
+    } else {
+        const auto poses = Doubles::ensure(path);
+        if (!poses || poses.ndim() != 2 || poses.shape(1) != 6)
+            throw py::value_error("path takes a file name or an (n, 6) array of x, y, z, i, j, k");
+        rows = calculator::MovesOfRows(poses.data(), static_cast<std::size_t>(poses.shape(0)));
+    }
+
+    std::vector<double> vertices, normals, tau;
+    std::vector<std::uint32_t> move, faces;
+    std::vector<std::uint8_t> part;
+    {
+        py::gil_scoped_release unlocked;
+        std::size_t next = 0;
+        const calculator::MoveSource moves = [&](calculator::PathMove& m) {
+            if (reader) return reader->next(m);
+            if (next == rows.size()) return false;
+            m = rows[next++];
+            return true;
+        };
+        calculator::SweepPath(
+            moves, request, threads, [](calculator::MeshChunk&) {},
+            [&](const calculator::MeshChunk& chunk) {
+                const std::size_t base = move.size();
+                if (base + chunk.vertices.size() > std::numeric_limits<std::uint32_t>::max())
+                    throw calculator::ArgumentError(
+                        "more than 4294967295 vertices: sweep the path in parts");
+                for (const calculator::MeshVertex& v : chunk.vertices) {
+                    vertices.insert(vertices.end(), {v.point.x, v.point.y, v.point.z});
+                    normals.insert(normals.end(), {v.normal.x, v.normal.y, v.normal.z});
+                    move.push_back(v.move);
+                    tau.push_back(v.tau);
+                    part.push_back(static_cast<std::uint8_t>(v.part));
+                }
+                for (const auto& t : chunk.triangles)
+                    for (std::uint32_t i : t) faces.push_back(static_cast<std::uint32_t>(base + i));
+            });
+    }
+    const auto n = static_cast<py::ssize_t>(move.size());
+    const auto m = static_cast<py::ssize_t>(faces.size() / 3);
+    return py::module_::import("torus_silhouette._core")
+        .attr("SweptSurface")(
+            OwnedArray(std::move(vertices), {n, 3}), OwnedArray(std::move(normals), {n, 3}),
+            OwnedArray(std::move(move), {n}), OwnedArray(std::move(tau), {n}),
+            OwnedArray(std::move(part), {n}), OwnedArray(std::move(faces), {m, 3}));
+}
+
 // Text the calculator holds as Python text; a byte that is not UTF-8 reads as U+FFFD.
 py::str Text(const std::string& text)
 {
@@ -377,6 +484,8 @@ PYBIND11_MODULE(_core, m)
             if (p) std::rethrow_exception(p);
         } catch (const calculator::InputError& e) {
             PyErr_SetString(e.wrongType ? PyExc_TypeError : PyExc_ValueError, e.what());
+        } catch (const calculator::PathError& e) {
+            PyErr_SetString(PyExc_ValueError, e.what());
         }
     });
 
@@ -426,6 +535,34 @@ PYBIND11_MODULE(_core, m)
             "coefficients, all zero, a degree above 8 or a number that is not finite.")
             .c_str());
 
+    m.attr("SweptSurface") =
+        py::module_::import("collections")
+            .attr("namedtuple")("SweptSurface", "vertices normals move tau part faces");
+    m.attr("SweptSurface").attr("__module__") = "torus_silhouette";
+    m.attr("SweptSurface").attr("__doc__") =
+        "The surface a cutter sweeps along a path: vertices and normals (float64, (n, 3): the "
+        "grazing points and the cutter's outward unit normals there), move (uint32: the 0-based "
+        "index of each vertex's move in the path, rapid moves counted), tau (float64: the "
+        "instant within the move, 0 to 1), part (uint8: 0 corner, 1 flat end, 2 shank) and "
+        "faces (uint32, (m, 3): triangles by vertex index).";
+    m.def("sweep", &Sweep, py::arg("path"), py::kw_only(), py::arg("major_radius") = py::none(),
+          py::arg("minor_radius") = py::none(), py::arg("diameter") = py::none(),
+          py::arg("corner_radius") = py::none(), py::arg("flute_length") = py::none(),
+          py::arg("sections") = 360, py::arg("steps") = py::none(), py::arg("rapids") = false,
+          py::arg("input") = py::none(), py::arg("jobs") = py::none(),
+          Wrapped("The surface the cutter sweeps along a five-axis path, as "
+                  "`torus-silhouette sweep` writes it, as a SweptSurface of NumPy arrays. path: "
+                  "an APT cutter-location file or a CSV of x,y,z,i,j,k rows (by name; input "
+                  "'apt' or 'csv' overrides the extension), or an (n, 6) array of poses x, y, z, "
+                  "i, j, k, each row after the first a move. The cutter: major_radius and "
+                  "minor_radius or diameter and corner_radius (default: the file's CUTTER, else "
+                  "4 and 4); flute_length: the shank's top above the tip (default twice the "
+                  "diameter); sections: points along each grazing curve; steps: intervals of "
+                  "each move (default: the tip moves at most r/4 and the axis at most 1 degree "
+                  "between instants); rapids: sweep the rapid moves too; jobs: threads (default "
+                  "every core), the result the same for any number. ValueError naming the line "
+                  "(or row) for a path that cannot be read.")
+              .c_str());
     py::class_<Calculator>(m, "Calculator",
                            "The window's fourteen fields and five buttons without a window: one "
                            "session from the initial texts.")

@@ -93,7 +93,7 @@ public:
     explicit PlyWriter(MeshOutput& output) : output_(output)
     {
         if (output_.seekable())
-            output_.write(Header(true));
+            output_.write(Header());
         else
             vertices_.emplace();
     }
@@ -133,21 +133,22 @@ public:
     void finish() override
     {
         if (vertices_) {
-            output_.write(Header(false));
+            output_.write(Header());
             output_.append(*vertices_);
             output_.append(faces_);
         } else {
             output_.append(faces_);
-            output_.writeAt(0, Header(true));
+            output_.writeAt(0, Header());
         }
     }
 
 private:
-    std::string Header(bool padded) const
+    // The same bytes on a stream as in a file.
+    std::string Header() const
     {
         const auto count = [&](std::uint64_t n) {
             std::string text = std::to_string(n);
-            if (padded) text.insert(0, 20 - text.size(), '0');
+            text.insert(0, 20 - text.size(), '0');
             return text;
         };
         return "ply\n"

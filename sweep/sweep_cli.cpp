@@ -3,6 +3,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 
 #include "calculator/cutter_options.h"
@@ -53,14 +54,14 @@ struct SweepCommand {
     unsigned jobs = DefaultJobs();
 };
 
-template <class Int>
-Int Count(const std::string& option, const std::string& text, Int least, Int most)
+// A whole number as written; the range is the request's to check.
+std::uint64_t Count(const std::string& option, const std::string& text)
 {
-    Int v = 0;
+    std::uint64_t v = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || v < least || v > most)
-        throw ArgumentError(option + " takes a whole number from " + std::to_string(least) +
-                            " to " + std::to_string(most) + ", not '" + text + "'");
+    if (ec == std::errc::result_out_of_range) return std::numeric_limits<std::uint64_t>::max();
+    if (ec != std::errc() || end != text.data() + text.size())
+        throw ArgumentError(option + " takes a whole number, not '" + text + "'");
     return v;
 }
 
@@ -70,6 +71,7 @@ std::optional<SweepCommand> ParseSweep(const std::vector<std::string>& args)
     SweepCommand c;
     CutterOptions cutter;
     bool cutterGiven = false;
+    std::uint64_t sections = c.request.sections, steps = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") return std::nullopt;
@@ -89,11 +91,16 @@ std::optional<SweepCommand> ParseSweep(const std::vector<std::string>& args)
         } else if (a == "--flute-length") {
             c.request.fluteLength = OptionNumber(a, value);
         } else if (a == "--sections") {
-            c.request.sections = Count<std::uint32_t>(a, value, 3, 1u << 20);
+            sections = Count(a, value);
         } else if (a == "--steps") {
-            c.request.steps = Count<std::uint64_t>(a, value, 1, swept::MaxSteps);
+            steps = Count(a, value);
+            if (steps == 0) throw ArgumentError("--steps takes a whole number from 1, not 0");
         } else if (a == "--jobs") {
-            c.jobs = Count<unsigned>(a, value, 1, 1024);
+            const std::uint64_t jobs = Count(a, value);
+            if (jobs < 1 || jobs > 1024)
+                throw ArgumentError("--jobs takes a number of threads from 1 to 1024, not '" +
+                                    value + "'");
+            c.jobs = static_cast<unsigned>(jobs);
         } else if (a == "-o" || a == "--output") {
             c.output = value;
         } else if (a == "--format") {
@@ -110,15 +117,11 @@ std::optional<SweepCommand> ParseSweep(const std::vector<std::string>& args)
     if (c.input.empty()) throw ArgumentError("sweep takes a path: torus-silhouette sweep FILE");
     if (cutterGiven) {
         const CutterOptions::Radii radii = cutter.radii();
-        if (!(radii.r > 0) || !(radii.R >= 0))
-            throw ArgumentError(
-                "a bull-nose cutter needs a corner radius above 0 and at most half the diameter");
         c.request.cutter = PathSweepRequest::Radii{radii.R, radii.r};
-        if (c.request.fluteLength && !(*c.request.fluteLength >= radii.r))
-            throw ArgumentError("--flute-length is shorter than the corner radius");
     }
-    if (c.request.fluteLength && !(*c.request.fluteLength > 0))
-        throw ArgumentError("--flute-length takes a length above 0");
+    CheckSweepRequest(c.request, sections, steps);
+    c.request.sections = static_cast<std::uint32_t>(sections);
+    c.request.steps = steps;
     if (!c.inputFormat) c.inputFormat = PathFormatOf(c.input);
     if (!c.format) {
         const std::string ext = std::filesystem::path(c.output).extension().string();

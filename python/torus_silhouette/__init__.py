@@ -17,6 +17,12 @@ The inverse problem and the polynomials behind it:
 * ``real_roots(coefficients)``: every real root of a polynomial of degree
   up to 8.
 
+The surface a cutter sweeps along a five-axis tool path:
+
+* ``sweep(path)``: from an APT cutter-location file, a CSV of poses or an
+  (n, 6) array of them, the grazing points, normals, moves, instants, parts
+  and triangles as a ``SweptSurface`` of arrays.
+
 The calculator's fields and buttons, as the headless driver runs them:
 
 * ``Calculator``: one session, a press at a time.
@@ -44,6 +50,7 @@ Example::
 from torus_silhouette._core import (
     Angles,
     Calculator,
+    SweptSurface,
     __version__,
     angles,
     curve,
@@ -52,11 +59,13 @@ from torus_silhouette._core import (
     run_many,
     silhouette_height,
     silhouette_points,
+    sweep,
 )
 
 __all__ = [
     "Angles",
     "Calculator",
+    "SweptSurface",
     "__version__",
     "angles",
     "curve",
@@ -65,4 +74,5 @@ __all__ = [
     "run_many",
     "silhouette_height",
     "silhouette_points",
+    "sweep",
 ]

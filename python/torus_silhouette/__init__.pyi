@@ -1,6 +1,7 @@
 """Type stub for torus_silhouette: the signatures of the compiled core."""
 
-from typing import Any, Iterable, NamedTuple, Sequence
+import os
+from typing import Any, Iterable, Literal, NamedTuple, Sequence
 
 import numpy as np
 import numpy.typing as npt
@@ -68,6 +69,34 @@ def angles(
     vector: _Vector = (100.0789, 0, 1),
 ) -> Angles:
     """Every section angle at which Y equals the height."""
+
+
+class SweptSurface(NamedTuple):
+    """The surface a cutter sweeps along a path."""
+
+    vertices: npt.NDArray[np.float64]
+    normals: npt.NDArray[np.float64]
+    move: npt.NDArray[np.uint32]
+    tau: npt.NDArray[np.float64]
+    part: npt.NDArray[np.uint8]
+    faces: npt.NDArray[np.uint32]
+
+
+def sweep(
+    path: str | os.PathLike[str] | npt.ArrayLike,
+    *,
+    major_radius: float | None = None,
+    minor_radius: float | None = None,
+    diameter: float | None = None,
+    corner_radius: float | None = None,
+    flute_length: float | None = None,
+    sections: int = 360,
+    steps: int | None = None,
+    rapids: bool = False,
+    input: Literal["apt", "csv"] | None = None,
+    jobs: int | None = None,
+) -> SweptSurface:
+    """The swept surface of a CL file, a CSV of poses or an (n, 6) array."""
 
 
 def real_roots(coefficients: npt.ArrayLike) -> npt.NDArray[np.float64]:
