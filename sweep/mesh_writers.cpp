@@ -157,14 +157,14 @@ private:
                "element vertex " +
                count(vertexCount_) +
                "\n"
-               "property float64 x\n"
-               "property float64 y\n"
-               "property float64 z\n"
-               "property float64 nx\n"
-               "property float64 ny\n"
-               "property float64 nz\n"
+               "property double x\n"
+               "property double y\n"
+               "property double z\n"
+               "property double nx\n"
+               "property double ny\n"
+               "property double nz\n"
                "property uint32 move\n"
-               "property float64 tau\n"
+               "property double tau\n"
                "property uint8 part\n"
                "element face " +
                count(faceCount_) +

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -262,10 +263,8 @@ INSTANTIATE_TEST_SUITE_P(
                 kGood,
                 {"--sections", "2"},
                 "--sections takes a whole number from 3 to 1048576, not 2"},
-        Refusal{"steps_of_0",
-                kGood,
-                {"--steps", "0"},
-                "--steps takes a whole number from 1, not 0"},
+        Refusal{
+            "steps_of_0", kGood, {"--steps", "0"}, "--steps takes a whole number from 1, not 0"},
         Refusal{"unknown_format", kGood, {"--format", "vtk"}, "unknown format 'vtk'"},
         Refusal{"short_flutes",
                 kGood,
@@ -279,6 +278,83 @@ TEST_F(SweepFiles, AMissingPathIsRefused)
     const Run run = Sweep({(dir_ / "nope.cl").string()});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "torus-silhouette: cannot read " + (dir_ / "nope.cl").string() + "\n");
+}
+
+// A small five-axis path: a rapid approach, a feed, a ramp with the axis turning, a long move
+// that is swept in pieces, a plunge and a rapid retract.
+const std::string kFiveAxis =
+    "PARTNO SWEEP TEST\n"
+    "CUTTER/10, 2\n"
+    "MULTAX\n"
+    "FROM/0, 0, 30, 0, 0, 1\n"
+    "RAPID\n"
+    "GOTO/0, 0, 2\n"
+    "FEDRAT/300\n"
+    "GOTO/0, 0, 0\n"
+    "GOTO/12, 0, 0\n"
+    "GOTO/20, 4, 1.5, 0.2, 0, 0.98\n"
+    "GOTO/20, 30, 1.5\n"
+    "RAPID\n"
+    "GOTO/20, 30, 30, 0, 0, 1\n"
+    "FINI\n";
+
+TEST_F(SweepFiles, TheOutputIsTheSameForAnyNumberOfJobs)
+{
+    const fs::path path = write("five_axis.cl", kFiveAxis);
+    for (const std::string format : {"ply", "stl", "obj", "csv"}) {
+        std::string first;
+        for (const std::string jobs : {"1", "2", "3"}) {
+            const Run run =
+                Sweep({path.string(), "--sections", "48", "--format", format, "--jobs", jobs});
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err,
+                      "torus-silhouette: read and ignored: FEDRAT 1, FINI 1, MULTAX 1, PARTNO 1\n"
+                      "torus-silhouette: left out 2 rapid moves (--rapids sweeps them)\n");
+            if (first.empty()) {
+                first = run.out;
+                EXPECT_GT(first.size(), 1000u) << format;
+            } else {
+                EXPECT_TRUE(run.out == first) << format << " with " << jobs << " jobs";
+            }
+        }
+        // A file holds the bytes standard output gets.
+        const fs::path file = dir_ / ("out." + format);
+        ASSERT_EQ(Sweep({path.string(), "--sections", "48", "-o", file.string()}).status, 0);
+        EXPECT_TRUE(Slurp(file) == first) << format;
+    }
+}
+
+// The moves column of a CSV sweep: how many vertices each move has.
+std::map<unsigned, std::size_t> VerticesByMove(const std::string& csv)
+{
+    std::map<unsigned, std::size_t> counts;
+    std::istringstream in(csv);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::size_t at = 0;
+        for (int comma = 0; comma < 6; ++comma) at = line.find(',', at) + 1;
+        ++counts[static_cast<unsigned>(std::stoul(line.substr(at)))];
+    }
+    return counts;
+}
+
+TEST_F(SweepFiles, MovesKeepTheirNumbersWithOrWithoutRapids)
+{
+    const fs::path path = write("five_axis.cl", kFiveAxis);
+    const Run cutting = Sweep({path.string(), "--sections", "24", "--format", "csv"});
+    const Run all = Sweep({path.string(), "--sections", "24", "--format", "csv", "--rapids"});
+    ASSERT_EQ(cutting.status, 0);
+    ASSERT_EQ(all.status, 0);
+    EXPECT_EQ(all.err,
+              "torus-silhouette: read and ignored: FEDRAT 1, FINI 1, MULTAX 1, PARTNO 1\n");
+    auto byMove = VerticesByMove(all.out);
+    // Moves 0 and 5 are the rapids; the four cutting moves are numbered as in the file.
+    EXPECT_EQ(byMove.size(), 6u);
+    EXPECT_EQ(byMove.begin()->first, 0u);
+    byMove.erase(0);
+    byMove.erase(5);
+    EXPECT_EQ(VerticesByMove(cutting.out), byMove);
 }
 
 // The ordered engine holds a few chunks per job at most, however long the input.
