@@ -76,6 +76,8 @@ bool NextToSweep(const MoveSource& moves, const PathSweepRequest& request, Plann
 {
     PathMove move;
     while (moves(move)) {
+        if (move.index >= request.endMove) return false;
+        if (move.index < request.firstMove) continue;
         if (summary) ++summary->moves;
         if (move.rapid && !request.rapids) continue;
         planned = Plan(move, request);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ struct PathSweepRequest {
     std::uint32_t sections = 360;
     std::uint64_t steps = 0;  // 0: each move's default
     bool rapids = false;      // sweep the rapid moves too
+    // Only the moves numbered from firstMove up to, not including, endMove: a part of a path
+    // swept on its own has the whole path's move numbers.
+    std::size_t firstMove = 0, endMove = std::numeric_limits<std::size_t>::max();
 };
 
 // The most sections a grazing curve takes.

@@ -267,13 +267,77 @@ py::array_t<T> OwnedArray(std::vector<T>&& values, std::vector<py::ssize_t> shap
     return py::array_t<T>(shape, held->data(), owner);
 }
 
+// The moves of a path given to Python: a file read as the command line reads it, or the rows of
+// an (n, 6) array.
+class PathMoves {
+public:
+    PathMoves(const py::object& path, const std::optional<std::string>& input)
+    {
+        const auto os = py::module_::import("os");
+        if (py::isinstance<py::str>(path) || py::isinstance(path, os.attr("PathLike"))) {
+            const auto name = os.attr("fsdecode")(path).cast<std::string>();
+            calculator::PathFormat format = calculator::PathFormatOf(name);
+            if (input) {
+                if (*input != "apt" && *input != "csv")
+                    throw calculator::ArgumentError("--input takes apt or csv, not '" + *input +
+                                                    "'");
+                format =
+                    *input == "csv" ? calculator::PathFormat::Csv : calculator::PathFormat::Apt;
+            }
+            file_.emplace(name, std::ios::binary);
+            if (!*file_) throw py::value_error("cannot read " + name);
+            reader_.emplace(*file_, format);
+        } else {
+            const auto poses = Doubles::ensure(path);
+            if (!poses || poses.ndim() != 2 || poses.shape(1) != 6)
+                throw py::value_error(
+                    "path takes a file name or an (n, 6) array of x, y, z, i, j, k");
+            rows_ = calculator::MovesOfRows(poses.data(), static_cast<std::size_t>(poses.shape(0)));
+        }
+    }
+
+    calculator::MoveSource moves()
+    {
+        return [this](calculator::PathMove& m) {
+            if (reader_) return reader_->next(m);
+            if (next_ == rows_.size()) return false;
+            m = rows_[next_++];
+            return true;
+        };
+    }
+
+private:
+    std::optional<std::ifstream> file_;
+    std::optional<calculator::PathReader> reader_;
+    std::vector<calculator::PathMove> rows_;
+    std::size_t next_ = 0;
+};
+
+std::size_t PathMoveCount(const py::object& path, std::optional<std::string> input)
+{
+    PathMoves source(path, input);
+    py::gil_scoped_release unlocked;
+    const calculator::MoveSource moves = source.moves();
+    calculator::PathMove move;
+    std::size_t count = 0;
+    while (moves(move)) ++count;
+    return count;
+}
+
 py::object Sweep(const py::object& path, std::optional<double> majorRadius,
                  std::optional<double> minorRadius, std::optional<double> diameter,
                  std::optional<double> cornerRadius, std::optional<double> fluteLength,
                  std::int64_t sections, std::optional<std::int64_t> steps, bool rapids,
-                 std::optional<std::string> input, std::optional<int> jobs)
+                 std::optional<std::string> input, std::optional<int> jobs,
+                 std::optional<std::pair<std::int64_t, std::int64_t>> range)
 {
     calculator::PathSweepRequest request;
+    if (range) {
+        if (range->first < 0 || range->second < range->first)
+            throw py::value_error("moves takes (start, stop) with 0 <= start <= stop");
+        request.firstMove = static_cast<std::size_t>(range->first);
+        request.endMove = static_cast<std::size_t>(range->second);
+    }
     calculator::CutterOptions cutter;
     bool cutterGiven = false;
     const std::pair<const char*, const std::optional<double>*> given[] = {
@@ -300,42 +364,14 @@ py::object Sweep(const py::object& path, std::optional<double> majorRadius,
         jobs ? headless::JobCount(std::to_string(*jobs)) : calculator::DefaultJobs();
 
     // The poses: a file read as the command line reads it, or the rows of an array.
-    std::optional<std::ifstream> file;
-    std::optional<calculator::PathReader> reader;
-    std::vector<calculator::PathMove> rows;
-    const auto os = py::module_::import("os");
-    if (py::isinstance<py::str>(path) || py::isinstance(path, os.attr("PathLike"))) {
-        const auto name = os.attr("fsdecode")(path).cast<std::string>();
-        calculator::PathFormat format = calculator::PathFormatOf(name);
-        if (input) {
-            if (*input != "apt" && *input != "csv")
-                throw calculator::ArgumentError("--input takes apt or csv, not '" + *input + "'");
-            format = *input == "csv" ? calculator::PathFormat::Csv : calculator::PathFormat::Apt;
-        }
-        file.emplace(name, std::ios::binary);
-        if (!*file) throw py::value_error("cannot read " + name);
-        reader.emplace(*file, format);
-    } else {
-        const auto poses = Doubles::ensure(path);
-        if (!poses || poses.ndim() != 2 || poses.shape(1) != 6)
-            throw py::value_error("path takes a file name or an (n, 6) array of x, y, z, i, j, k");
-        rows = calculator::MovesOfRows(poses.data(), static_cast<std::size_t>(poses.shape(0)));
-    }
-
+    PathMoves source(path, input);
     std::vector<double> vertices, normals, tau;
     std::vector<std::uint32_t> move, faces;
     std::vector<std::uint8_t> part;
     {
         py::gil_scoped_release unlocked;
-        std::size_t next = 0;
-        const calculator::MoveSource moves = [&](calculator::PathMove& m) {
-            if (reader) return reader->next(m);
-            if (next == rows.size()) return false;
-            m = rows[next++];
-            return true;
-        };
         calculator::SweepPath(
-            moves, request, threads, [](calculator::MeshChunk&) {},
+            source.moves(), request, threads, [](calculator::MeshChunk&) {},
             [&](const calculator::MeshChunk& chunk) {
                 const std::size_t base = move.size();
                 if (base + chunk.vertices.size() > std::numeric_limits<std::uint32_t>::max())
@@ -550,6 +586,7 @@ PYBIND11_MODULE(_core, m)
           py::arg("corner_radius") = py::none(), py::arg("flute_length") = py::none(),
           py::arg("sections") = 360, py::arg("steps") = py::none(), py::arg("rapids") = false,
           py::arg("input") = py::none(), py::arg("jobs") = py::none(),
+          py::arg("moves") = py::none(),
           Wrapped("The surface the cutter sweeps along a five-axis path, as "
                   "`torus-silhouette sweep` writes it, as a SweptSurface of NumPy arrays. path: "
                   "an APT cutter-location file or a CSV of x,y,z,i,j,k rows (by name; input "
@@ -560,8 +597,16 @@ PYBIND11_MODULE(_core, m)
                   "diameter); sections: points along each grazing curve; steps: intervals of "
                   "each move (default: the tip moves at most r/4 and the axis at most 1 degree "
                   "between instants); rapids: sweep the rapid moves too; jobs: threads (default "
-                  "every core), the result the same for any number. ValueError naming the line "
-                  "(or row) for a path that cannot be read.")
+                  "every core), the result the same for any number; moves: (start, stop), only "
+                  "the moves numbered start to stop - 1, keeping their numbers (a part of a long "
+                  "path for a worker of its own). ValueError naming the line (or row) for a path "
+                  "that cannot be read.")
+              .c_str());
+    m.def("path_moves", &PathMoveCount, py::arg("path"), py::kw_only(),
+          py::arg("input") = py::none(),
+          Wrapped("The number of moves in a path, rapid ones included, as sweep numbers them: "
+                  "the path read through once. ValueError naming the line for a statement that "
+                  "cannot be read.")
               .c_str());
     py::class_<Calculator>(m, "Calculator",
                            "The window's fourteen fields and five buttons without a window: one "

@@ -21,7 +21,9 @@ The surface a cutter sweeps along a five-axis tool path:
 
 * ``sweep(path)``: from an APT cutter-location file, a CSV of poses or an
   (n, 6) array of them, the grazing points, normals, moves, instants, parts
-  and triangles as a ``SweptSurface`` of arrays.
+  and triangles as a ``SweptSurface`` of arrays; ``moves=(start, stop)``
+  sweeps a part of the path, with the whole path's move numbers.
+* ``path_moves(path)``: how many moves a path has.
 
 The calculator's fields and buttons, as the headless driver runs them:
 
@@ -54,6 +56,7 @@ from torus_silhouette._core import (
     __version__,
     angles,
     curve,
+    path_moves,
     real_roots,
     run,
     run_many,
@@ -69,6 +72,7 @@ __all__ = [
     "__version__",
     "angles",
     "curve",
+    "path_moves",
     "real_roots",
     "run",
     "run_many",

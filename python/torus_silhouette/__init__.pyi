@@ -95,8 +95,17 @@ def sweep(
     rapids: bool = False,
     input: Literal["apt", "csv"] | None = None,
     jobs: int | None = None,
+    moves: tuple[int, int] | None = None,
 ) -> SweptSurface:
     """The swept surface of a CL file, a CSV of poses or an (n, 6) array."""
+
+
+def path_moves(
+    path: str | os.PathLike[str] | npt.ArrayLike,
+    *,
+    input: Literal["apt", "csv"] | None = None,
+) -> int:
+    """The number of moves in a path, rapid ones included."""
 
 
 def real_roots(coefficients: npt.ArrayLike) -> npt.NDArray[np.float64]:
