@@ -23,12 +23,12 @@ struct Slot {
 }  // namespace
 
 void RunInOrder(unsigned jobs, const std::function<std::unique_ptr<Chunk>()>& read,
-                const std::function<void(Chunk&)>& write)
+                const std::function<void(Chunk&)>& write, std::size_t chunksPerJob)
 {
     // The jobs take chunks from a queue; this thread reads ahead and writes the oldest chunk
     // once it is done.
     jobs = std::max(1u, jobs);
-    const std::size_t maxInFlight = 4 * std::size_t{jobs};
+    const std::size_t maxInFlight = std::max<std::size_t>(1, chunksPerJob) * jobs;
     std::mutex mutex;
     std::condition_variable workReady, chunkDone;
     std::deque<Slot*> todo;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -18,10 +19,10 @@ public:
 // Reads chunks on the calling thread, computes them on `jobs` threads and writes each on the
 // calling thread once it and every chunk before it are done: the output keeps the input's order
 // for any number of jobs, and no job waits for another at a chunk's end. `read` gives the next
-// chunk, or null at the end of the input. At most a few chunks per job are held at a time, so
-// memory stays bounded by the chunks' size. An exception from read, compute or write is thrown
-// again here once the jobs have stopped; the chunks after it are dropped unwritten.
+// chunk, or null at the end of the input. At most `chunksPerJob` chunks per job are held at a
+// time, so memory stays bounded by the chunks' size. An exception from read, compute or write is
+// thrown again here once the jobs have stopped; the chunks after it are dropped unwritten.
 void RunInOrder(unsigned jobs, const std::function<std::unique_ptr<Chunk>()>& read,
-                const std::function<void(Chunk&)>& write);
+                const std::function<void(Chunk&)>& write, std::size_t chunksPerJob = 4);
 
 }  // namespace calculator

@@ -12,9 +12,11 @@ namespace calculator {
 
 namespace {
 
-// About this many points (instants times sections) a chunk: enough work to keep a job busy for
-// milliseconds, small enough that the chunks in flight stay a few megabytes each.
-constexpr std::uint64_t kChunkPoints = std::uint64_t{1} << 13;
+// About this many vertices a chunk, reckoned as four curves of `sections` points an instant:
+// enough work to keep a job busy for a millisecond, few enough that the chunks in flight, two a
+// job, stay a few hundred kilobytes each and the whole run's memory that of a short path.
+constexpr std::uint64_t kChunkVertices = std::uint64_t{1} << 12;
+constexpr std::size_t kChunksPerJob = 2;
 
 std::string LineText(std::size_t line) { return "line " + std::to_string(line) + ": "; }
 
@@ -160,6 +162,7 @@ struct SweepChunk : Chunk {
             }
             if (piece.last == m.steps) ++mesh.movesDone;
         }
+        mesh.vertexCount = mesh.vertices.size();
         (*encode)(mesh);
     }
 };
@@ -200,9 +203,9 @@ void SweepPath(const MoveSource& moves, const PathSweepRequest& request, unsigne
                const std::function<void(MeshChunk&)>& encode,
                const std::function<void(const MeshChunk&)>& write)
 {
-    const std::uint64_t sections = std::max<std::uint64_t>(1, request.sections);
+    const std::uint64_t perInstant = 4 * std::max<std::uint64_t>(1, request.sections);
     // The longest piece of a move that one chunk takes.
-    const std::uint64_t pieceSteps = std::max<std::uint64_t>(1, kChunkPoints / sections);
+    const std::uint64_t pieceSteps = std::max<std::uint64_t>(1, kChunkVertices / perInstant);
     std::shared_ptr<const PlannedMove> current;  // the move being cut into pieces
     std::uint64_t next = 0;                      // its first instant not yet taken
     bool more = true;
@@ -212,8 +215,8 @@ void SweepPath(const MoveSource& moves, const PathSweepRequest& request, unsigne
             auto chunk = std::make_unique<SweepChunk>();
             chunk->request = &request;
             chunk->encode = &encode;
-            std::uint64_t points = 0;
-            while (points < kChunkPoints) {
+            std::uint64_t vertices = 0;
+            while (vertices < kChunkVertices) {
                 if (!current) {
                     PlannedMove planned;
                     if (!more || !NextToSweep(moves, request, planned, nullptr)) {
@@ -225,14 +228,14 @@ void SweepPath(const MoveSource& moves, const PathSweepRequest& request, unsigne
                 }
                 const std::uint64_t last = std::min(current->steps, next + pieceSteps);
                 chunk->pieces.push_back({current, next, last});
-                points += (last - next + 1) * sections;
+                vertices += (last - next + 1) * perInstant;
                 next = last;
                 if (next == current->steps) current.reset();
             }
             if (chunk->pieces.empty()) return nullptr;
             return chunk;
         },
-        [&](Chunk& c) { write(static_cast<SweepChunk&>(c).mesh); });
+        [&](Chunk& c) { write(static_cast<SweepChunk&>(c).mesh); }, kChunksPerJob);
 }
 
 std::vector<PathMove> MovesOfRows(const double* rows, std::size_t count)

@@ -51,7 +51,8 @@ struct MeshVertex {
 
 // A run of the path's surface: whole moves, or pieces of one long move, in the path's order.
 struct MeshChunk {
-    std::vector<MeshVertex> vertices;
+    std::vector<MeshVertex> vertices;                     // an encoder done with them may free them
+    std::size_t vertexCount = 0;                          // how many there are, freed or not
     std::vector<std::array<std::uint32_t, 3>> triangles;  // indices into this chunk's vertices
     std::string encoded;        // what the writer's encoder made of them on a job's thread
     std::size_t movesDone = 0;  // moves whose last piece this chunk holds

@@ -101,7 +101,7 @@ public:
     void encode(MeshChunk& chunk) const override
     {
         std::string& out = chunk.encoded;
-        out.reserve(chunk.vertices.size() * 61);
+        out.reserve(chunk.vertexCount * 61);
         for (const MeshVertex& v : chunk.vertices) {
             for (double c : {v.point.x, v.point.y, v.point.z, v.normal.x, v.normal.y, v.normal.z})
                 PutLittleEndian(out, c);
@@ -113,7 +113,7 @@ public:
 
     void write(const MeshChunk& chunk) override
     {
-        if (vertexCount_ + chunk.vertices.size() > kMaxIndex + 1)
+        if (vertexCount_ + chunk.vertexCount > kMaxIndex + 1)
             throw WriteError("more than 4294967296 vertices, beyond PLY's 32-bit indices");
         if (vertices_)
             vertices_->write(chunk.encoded);
@@ -126,7 +126,7 @@ public:
             for (std::uint32_t i : t) PutLittleEndian(faceBytes_, base + i);
         }
         faces_.write(faceBytes_);
-        vertexCount_ += chunk.vertices.size();
+        vertexCount_ += chunk.vertexCount;
         faceCount_ += chunk.triangles.size();
     }
 
@@ -321,7 +321,7 @@ public:
             faceText_ += '\n';
         }
         output_.write(faceText_);
-        vertexCount_ += chunk.vertices.size();
+        vertexCount_ += chunk.vertexCount;
     }
 
     void finish() override {}

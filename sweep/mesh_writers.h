@@ -70,7 +70,8 @@ private:
 };
 
 // Turns the chunks of a sweep into a format's bytes: encode() on the jobs' threads, write() in
-// the path's order, finish() once at the end. Memory does not grow with the path: what must come
+// the path's order (it needs the chunk's triangles and vertexCount, not its vertices), finish()
+// once at the end. Memory does not grow with the path: what must come
 // after something not yet known (PLY's faces after every vertex, counts before the data on a
 // stream) waits in a spool.
 class MeshWriter {

@@ -75,6 +75,7 @@ std::vector<MeshChunk> MadeUpChunks()
                           vertex(0, 1, 1, 3, 1)};
     chunks[1].vertices[2].part = swept::Part::Shank;
     chunks[1].triangles = {{0, 1, 2}, {0, 2, 3}};
+    for (MeshChunk& chunk : chunks) chunk.vertexCount = chunk.vertices.size();
     return chunks;
 }
 
