@@ -160,6 +160,11 @@ void OptionReader::cutter(CutterOptions& to)
         value(name, [&to, name](const std::string& text) { to.take(name, text); });
 }
 
+void OptionReader::positional(std::function<void(const std::string&)> take)
+{
+    positional_ = std::move(take);
+}
+
 bool OptionReader::read(const std::vector<std::string>& args, std::ostream& out) const
 {
     for (std::size_t i = 0; i < args.size(); ++i)
@@ -191,6 +196,10 @@ bool OptionReader::read(const std::vector<std::string>& args, std::ostream& out)
                 value = arg.substr(option.name.size() + 1);
                 break;
             }
+        }
+        if (!found && positional_ && (arg.rfind("-", 0) != 0 || arg == "-")) {
+            positional_(arg);
+            continue;
         }
         if (!found) {
             if (missing_ == MissingValue::UnknownOrMissing && i + 1 == args.size())

@@ -109,6 +109,9 @@ public:
     void number(std::string_view name, double& to);
     void number(std::string_view name, std::optional<double>& to);
     void cutter(CutterOptions& to);
+    // What an argument that is no option (it does not start with '-', or is "-" alone) is
+    // handed to, such as a file to read; without it, such an argument is unknown.
+    void positional(std::function<void(const std::string&)> take);
 
     // Reads args in order, each option handed over as it comes. False when --help or -h was
     // answered on `out` and the command has nothing more to do. InputError for an argument that
@@ -124,6 +127,7 @@ private:
     std::string command_, usage_;
     MissingValue missing_;
     std::vector<Option> options_;
+    std::function<void(const std::string&)> positional_;
 };
 
 }  // namespace calculator

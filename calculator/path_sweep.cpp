@@ -5,8 +5,9 @@
 #include <limits>
 #include <memory>
 
-#include "calculator/cutter_options.h"
+#include "calculator/input_error.h"
 #include "calculator/ordered_chunks.h"
+#include "geometry/cutter.h"
 
 namespace calculator {
 
@@ -51,9 +52,8 @@ PlannedMove Plan(const PathMove& move, const PathSweepRequest& request)
                             "CUTTER: a bull-nose cutter needs a corner radius above 0 and at most "
                             "half the diameter");
     } else {
-        const CutterOptions::Radii radii = CutterOptions().radii();
-        R = radii.R;
-        r = radii.r;
+        R = geometry::kDefaultCutter.R;
+        r = geometry::kDefaultCutter.r;
     }
     const double flute = request.fluteLength.value_or(4 * (R + r));
     if (!(flute >= r))
@@ -169,22 +169,24 @@ struct SweepChunk : Chunk {
 
 }  // namespace
 
-void CheckSweepRequest(const PathSweepRequest& request, std::uint64_t sections, std::uint64_t steps)
+void CheckSweepRequest(const PathSweepRequest& request, std::uint64_t sections,
+                       std::uint64_t steps, const SweepNames& names)
 {
+    const std::string sectionsName(names.sections), stepsName(names.steps),
+        fluteName(names.fluteLength);
     if (sections < 3 || sections > kMaxSections)
-        throw ArgumentError("--sections takes a whole number from 3 to " +
-                            std::to_string(kMaxSections) + ", not " + std::to_string(sections));
+        throw InputError(sectionsName + " takes a whole number from 3 to " +
+                         std::to_string(kMaxSections) + ", not " + std::to_string(sections));
     if (steps > swept::MaxSteps)
-        throw ArgumentError("--steps takes a whole number from 1 to " +
-                            std::to_string(swept::MaxSteps) + ", not " + std::to_string(steps));
+        throw InputError(stepsName + " takes a whole number from 1 to " +
+                         std::to_string(swept::MaxSteps) + ", not " + std::to_string(steps));
     if (request.cutter && (!(request.cutter->r > 0) || !(request.cutter->R >= 0)))
-        throw ArgumentError(
+        throw InputError(
             "a bull-nose cutter needs a corner radius above 0 and at most half the diameter");
     if (request.fluteLength) {
-        if (!(*request.fluteLength > 0))
-            throw ArgumentError("--flute-length takes a length above 0");
+        if (!(*request.fluteLength > 0)) throw InputError(fluteName + " takes a length above 0");
         if (request.cutter && !(*request.fluteLength >= request.cutter->r))
-            throw ArgumentError("--flute-length is shorter than the corner radius");
+            throw InputError(fluteName + " is shorter than the corner radius");
     }
 }
 

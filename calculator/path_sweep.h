@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calculator/tool_path.h"
@@ -34,12 +35,18 @@ struct PathSweepRequest {
 // The most sections a grazing curve takes.
 inline constexpr std::uint64_t kMaxSections = std::uint64_t{1} << 20;
 
-// Refuses, with an ArgumentError naming the command line's option, a request that cannot be
-// swept: fewer than 3 or more than kMaxSections sections, steps above swept::MaxSteps, a cutter
-// that is no bull-nose cutter (r <= 0 or R < 0), a flute length not above 0 or, with a cutter,
-// shorter than its corner radius. Sections and steps come as the caller read them, unbounded.
+// The names the sweep's options go by in a front.
+struct SweepNames {
+    std::string_view sections, steps, fluteLength;
+};
+inline constexpr SweepNames kSweepOptionNames{"--sections", "--steps", "--flute-length"};
+
+// Refuses, with an InputError naming the option, a request that cannot be swept: fewer than 3
+// or more than kMaxSections sections, steps above swept::MaxSteps, a cutter that is no bull-nose
+// cutter (r <= 0 or R < 0), a flute length not above 0 or, with a cutter, shorter than its
+// corner radius. Sections and steps come as the caller read them, unbounded.
 void CheckSweepRequest(const PathSweepRequest& request, std::uint64_t sections,
-                       std::uint64_t steps);
+                       std::uint64_t steps, const SweepNames& names = kSweepOptionNames);
 
 // A vertex of the path's swept surface: a grazing point at the instant tau of its move.
 struct MeshVertex {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <optional>
 
-#include "calculator/cutter_options.h"
+#include "calculator/option_reader.h"
 #include "calculator/ordered_chunks.h"
 #include "calculator/path_sweep.h"
 #include "calculator/progress.h"
@@ -16,30 +16,30 @@ namespace sweep {
 
 using namespace calculator;
 
-const char* const kSweepUsage =
+const std::string kSweepUsage =
     "Usage: torus-silhouette sweep FILE [options]\n"
     "\n"
     "The surface the cutter sweeps along a cutter-location path: for every move, the grazing\n"
     "curves of the corner, the flat end and the shank at each sampled instant, joined instant to\n"
     "instant into triangle strips. FILE is APT CL source (CUTTER, FROM, GOTO, RAPID; other\n"
     "records are counted and ignored) or CSV rows x,y,z,i,j,k.\n"
-    "\n"
-    "  --major-radius R --minor-radius r\n"
-    "  --diameter D --corner-radius r\n"
-    "                           the cutter (default: the file's CUTTER, else R 4, r 4)\n"
-    "  --flute-length F         the shank's top above the tip (default: twice the diameter)\n"
-    "  --sections N             points along each grazing curve (default 360)\n"
-    "  --steps M                instants per move, M + 1 (default: the tip moves at most r/4\n"
-    "                           and the axis at most 1 degree between instants)\n"
-    "  --rapids                 sweep the rapid moves too\n"
-    "  --input F                apt or csv (default: csv for a .csv file, else apt)\n"
-    "  --format F               ply, stl, obj or csv (default: from -o, else ply)\n"
-    "  -o FILE                  write to FILE instead of standard output\n"
-    "  --jobs N                 compute on N threads (default: every core); the output is the\n"
-    "                           same for any N\n"
+    "\n" +
+    OptionUsage("--major-radius R --minor-radius r", "") +
+    OptionUsage("--diameter D --corner-radius r",
+                "the cutter (default: the file's CUTTER, else R 4, r 4)") +
+    OptionUsage("--flute-length F", "the shank's top above the tip (default: twice the diameter)") +
+    OptionUsage("--sections N", "points along each grazing curve (default 360)") +
+    OptionUsage("--steps M", "intervals of each move, M + 1 instants (default: the tip moves") +
+    OptionUsage("", "at most r/4 and the axis at most 1 degree between instants)") +
+    OptionUsage("--rapids", "sweep the rapid moves too") +
+    OptionUsage("--input F", "apt or csv (default: csv for a .csv file, else apt)") +
+    OptionUsage("--format F", "ply, stl, obj or csv (default: from -o, else ply)") + OutputUsage() +
+    OptionUsage("--jobs N", "compute on N threads (default: every core); the output is the") +
+    OptionUsage("", "same for any N") +
     "\n"
     "A path that cannot be read stops the run with 'line N: ...' and exit status 2, before\n"
-    "anything is written.\n"
+    "anything is written. PLY holds x y z nx ny nz (double), move (uint32), tau (double) and\n"
+    "part (uint8: 0 corner, 1 flat end, 2 shank) for each vertex, and vertex_indices.\n"
     "\n"
     "Example:\n"
     "  torus-silhouette sweep docs/examples/five_axis.cl -o swept.ply\n";
@@ -61,63 +61,58 @@ std::uint64_t Count(const std::string& option, const std::string& text)
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec == std::errc::result_out_of_range) return std::numeric_limits<std::uint64_t>::max();
     if (ec != std::errc() || end != text.data() + text.size())
-        throw ArgumentError(option + " takes a whole number, not '" + text + "'");
+        throw InputError(option + " takes a whole number, not '" + text + "'");
     return v;
 }
 
 // Returns nullopt for --help.
-std::optional<SweepCommand> ParseSweep(const std::vector<std::string>& args)
+std::optional<SweepCommand> ParseSweep(const std::vector<std::string>& args, std::ostream& out)
 {
     SweepCommand c;
     CutterOptions cutter;
     bool cutterGiven = false;
     std::uint64_t sections = c.request.sections, steps = 0;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") return std::nullopt;
-        if (a == "--rapids") {
-            c.request.rapids = true;
-            continue;
-        }
-        if (a.rfind("-", 0) != 0 || a == "-") {
-            if (!c.input.empty()) throw ArgumentError("one path at a time, not also '" + a + "'");
-            c.input = a;
-            continue;
-        }
-        if (i + 1 >= args.size()) throw ArgumentError("unknown argument or missing value: " + a);
-        const std::string& value = args[++i];
-        if (cutter.take(a, value)) {
+    OptionReader options("sweep", kSweepUsage);
+    const CutterNames& names = cutter.names();
+    // The cutter without its feed: the path gives the motion.
+    for (std::string_view name :
+         {names.majorRadius, names.minorRadius, names.diameter, names.cornerRadius})
+        options.value(name, [&, name](const std::string& text) {
+            cutter.take(name, text);
             cutterGiven = true;
-        } else if (a == "--flute-length") {
-            c.request.fluteLength = OptionNumber(a, value);
-        } else if (a == "--sections") {
-            sections = Count(a, value);
-        } else if (a == "--steps") {
-            steps = Count(a, value);
-            if (steps == 0) throw ArgumentError("--steps takes a whole number from 1, not 0");
-        } else if (a == "--jobs") {
-            const std::uint64_t jobs = Count(a, value);
-            if (jobs < 1 || jobs > 1024)
-                throw ArgumentError("--jobs takes a number of threads from 1 to 1024, not '" +
-                                    value + "'");
-            c.jobs = static_cast<unsigned>(jobs);
-        } else if (a == "-o" || a == "--output") {
-            c.output = value;
-        } else if (a == "--format") {
-            c.format = MeshFormatByName(value);
-            if (!c.format) throw ArgumentError("unknown format '" + value + "'");
-        } else if (a == "--input") {
-            if (value != "apt" && value != "csv")
-                throw ArgumentError("--input takes apt or csv, not '" + value + "'");
-            c.inputFormat = value == "csv" ? PathFormat::Csv : PathFormat::Apt;
-        } else {
-            throw ArgumentError("unknown argument '" + a + "' (see sweep --help)");
-        }
-    }
-    if (c.input.empty()) throw ArgumentError("sweep takes a path: torus-silhouette sweep FILE");
+        });
+    options.number("--flute-length", c.request.fluteLength);
+    options.value("--sections", [&](const std::string& v) { sections = Count("--sections", v); });
+    options.value("--steps", [&](const std::string& v) {
+        steps = Count("--steps", v);
+        if (steps == 0) throw InputError("--steps takes a whole number from 1, not 0");
+    });
+    options.flag("--rapids", [&] { c.request.rapids = true; });
+    options.value("--input", [&](const std::string& v) {
+        if (v != "apt" && v != "csv")
+            throw InputError("--input takes apt or csv, not '" + v + "'");
+        c.inputFormat = v == "csv" ? PathFormat::Csv : PathFormat::Apt;
+    });
+    options.value("--format", [&](const std::string& v) {
+        c.format = MeshFormatByName(v);
+        if (!c.format) throw InputError("unknown format '" + v + "' (ply, stl, obj or csv)");
+    });
+    options.value("-o", [&](const std::string& v) { c.output = v; });
+    options.value("--jobs", [&](const std::string& v) {
+        const std::uint64_t jobs = Count("--jobs", v);
+        if (jobs < 1 || jobs > 1024)
+            throw InputError("--jobs takes a number of threads from 1 to 1024, not '" + v + "'");
+        c.jobs = static_cast<unsigned>(jobs);
+    });
+    options.positional([&](const std::string& path) {
+        if (!c.input.empty()) throw InputError("one path at a time, not also '" + path + "'");
+        c.input = path;
+    });
+    if (!options.read(args, out)) return std::nullopt;
+    if (c.input.empty()) throw InputError("sweep takes a path: torus-silhouette sweep FILE");
     if (cutterGiven) {
-        const CutterOptions::Radii radii = cutter.radii();
-        c.request.cutter = PathSweepRequest::Radii{radii.R, radii.r};
+        const geometry::Cutter given = cutter.cutter();
+        c.request.cutter = PathSweepRequest::Radii{given.R, given.r};
     }
     CheckSweepRequest(c.request, sections, steps);
     c.request.sections = static_cast<std::uint32_t>(sections);
@@ -137,15 +132,11 @@ int RunSweep(const std::vector<std::string>& args, std::ostream& out, std::ostre
 {
     std::optional<SweepCommand> command;
     try {
-        command = ParseSweep(args);
-    } catch (const ArgumentError& e) {
-        err << "torus-silhouette: " << e.what() << '\n';
-        return 2;
+        command = ParseSweep(args, out);
+    } catch (const InputError& e) {
+        return Refuse(e, err);
     }
-    if (!command) {
-        out << kSweepUsage;
-        return 0;
-    }
+    if (!command) return 0;
     const SweepCommand& c = *command;
 
     std::ifstream in(c.input, std::ios::binary);

@@ -11,6 +11,6 @@ namespace sweep {
 // path that cannot be read (nothing written), 1 for an output that failed.
 int RunSweep(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-extern const char* const kSweepUsage;
+extern const std::string kSweepUsage;
 
 }  // namespace sweep

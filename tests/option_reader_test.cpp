@@ -173,6 +173,25 @@ TEST_P(OptionReaderRows, ReadsOrRefuses)
 INSTANTIATE_TEST_SUITE_P(Table, OptionReaderRows, testing::ValuesIn(kRows),
                          [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
 
+TEST(OptionReader, HandsArgumentsThatAreNoOptionToItsPositional)
+{
+    std::vector<std::string> files;
+    double step = 1;
+    calculator::OptionReader options("demo", "Usage: demo\n");
+    options.number("--step", step);
+    options.positional([&](const std::string& f) { files.push_back(f); });
+    std::ostringstream out;
+    EXPECT_TRUE(options.read({"a.cl", "--step", "-2", "-", "b.cl"}, out));
+    EXPECT_EQ(files, (std::vector<std::string>{"a.cl", "-", "b.cl"}));
+    EXPECT_EQ(step, -2);
+    try {
+        options.read({"-x"}, out);
+        FAIL() << "read -x";
+    } catch (const calculator::InputError& e) {
+        EXPECT_STREQ(e.what(), "unknown argument '-x' (see demo --help)");
+    }
+}
+
 TEST(OptionReader, RefusalIsOneLineAndStatusTwo)
 {
     std::ostringstream err;
