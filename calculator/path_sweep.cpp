@@ -169,8 +169,8 @@ struct SweepChunk : Chunk {
 
 }  // namespace
 
-void CheckSweepRequest(const PathSweepRequest& request, std::uint64_t sections,
-                       std::uint64_t steps, const SweepNames& names)
+void CheckSweepRequest(const PathSweepRequest& request, std::uint64_t sections, std::uint64_t steps,
+                       const SweepNames& names)
 {
     const std::string sectionsName(names.sections), stepsName(names.steps),
         fluteName(names.fluteLength);

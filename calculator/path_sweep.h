@@ -45,8 +45,8 @@ inline constexpr SweepNames kSweepOptionNames{"--sections", "--steps", "--flute-
 // or more than kMaxSections sections, steps above swept::MaxSteps, a cutter that is no bull-nose
 // cutter (r <= 0 or R < 0), a flute length not above 0 or, with a cutter, shorter than its
 // corner radius. Sections and steps come as the caller read them, unbounded.
-void CheckSweepRequest(const PathSweepRequest& request, std::uint64_t sections,
-                       std::uint64_t steps, const SweepNames& names = kSweepOptionNames);
+void CheckSweepRequest(const PathSweepRequest& request, std::uint64_t sections, std::uint64_t steps,
+                       const SweepNames& names = kSweepOptionNames);
 
 // A vertex of the path's swept surface: a grazing point at the instant tau of its move.
 struct MeshVertex {

@@ -279,8 +279,7 @@ public:
             calculator::PathFormat format = calculator::PathFormatOf(name);
             if (input) {
                 if (*input != "apt" && *input != "csv")
-                    throw calculator::ArgumentError("--input takes apt or csv, not '" + *input +
-                                                    "'");
+                    throw calculator::InputError("input takes apt or csv, not '" + *input + "'");
                 format =
                     *input == "csv" ? calculator::PathFormat::Csv : calculator::PathFormat::Apt;
             }
@@ -338,25 +337,27 @@ py::object Sweep(const py::object& path, std::optional<double> majorRadius,
         request.firstMove = static_cast<std::size_t>(range->first);
         request.endMove = static_cast<std::size_t>(range->second);
     }
-    calculator::CutterOptions cutter;
+    calculator::CutterOptions cutter(kCutterKeywords);
     bool cutterGiven = false;
-    const std::pair<const char*, const std::optional<double>*> given[] = {
-        {"--major-radius", &majorRadius},
-        {"--minor-radius", &minorRadius},
-        {"--diameter", &diameter},
-        {"--corner-radius", &cornerRadius}};
-    for (const auto& [option, value] : given)
-        if (*value) cutterGiven = cutter.take(option, **value);
+    const std::pair<std::string_view, const std::optional<double>*> given[] = {
+        {kCutterKeywords.majorRadius, &majorRadius},
+        {kCutterKeywords.minorRadius, &minorRadius},
+        {kCutterKeywords.diameter, &diameter},
+        {kCutterKeywords.cornerRadius, &cornerRadius}};
+    for (const auto& [name, value] : given)
+        if (*value) cutterGiven = cutter.take(name, **value);
     if (cutterGiven) {
-        const auto radii = cutter.radii();
+        const geometry::Cutter radii = cutter.cutter();
         request.cutter = calculator::PathSweepRequest::Radii{radii.R, radii.r};
     }
-    if (fluteLength) request.fluteLength = calculator::OptionNumber("--flute-length", *fluteLength);
+    constexpr calculator::SweepNames kSweepKeywords{"sections", "steps", "flute_length"};
+    if (fluteLength)
+        request.fluteLength = calculator::OptionNumber(kSweepKeywords.fluteLength, *fluteLength);
     if (sections < 0 || (steps && *steps < 1))
-        throw calculator::ArgumentError(sections < 0 ? "--sections takes a whole number from 3"
-                                                     : "--steps takes a whole number from 1");
+        throw calculator::InputError(sections < 0 ? "sections takes a whole number from 3"
+                                                  : "steps takes a whole number from 1");
     calculator::CheckSweepRequest(request, static_cast<std::uint64_t>(sections),
-                                  steps ? static_cast<std::uint64_t>(*steps) : 0);
+                                  steps ? static_cast<std::uint64_t>(*steps) : 0, kSweepKeywords);
     request.sections = static_cast<std::uint32_t>(sections);
     request.steps = steps ? static_cast<std::uint64_t>(*steps) : 0;
     request.rapids = rapids;
@@ -375,7 +376,7 @@ py::object Sweep(const py::object& path, std::optional<double> majorRadius,
             [&](const calculator::MeshChunk& chunk) {
                 const std::size_t base = move.size();
                 if (base + chunk.vertices.size() > std::numeric_limits<std::uint32_t>::max())
-                    throw calculator::ArgumentError(
+                    throw calculator::InputError(
                         "more than 4294967295 vertices: sweep the path in parts");
                 for (const calculator::MeshVertex& v : chunk.vertices) {
                     vertices.insert(vertices.end(), {v.point.x, v.point.y, v.point.z});

@@ -24,7 +24,7 @@ const std::string kSweepUsage =
     "instant into triangle strips. FILE is APT CL source (CUTTER, FROM, GOTO, RAPID; other\n"
     "records are counted and ignored) or CSV rows x,y,z,i,j,k.\n"
     "\n" +
-    OptionUsage("--major-radius R --minor-radius r", "") +
+    "  --major-radius R --minor-radius r\n" +
     OptionUsage("--diameter D --corner-radius r",
                 "the cutter (default: the file's CUTTER, else R 4, r 4)") +
     OptionUsage("--flute-length F", "the shank's top above the tip (default: twice the diameter)") +
@@ -89,8 +89,7 @@ std::optional<SweepCommand> ParseSweep(const std::vector<std::string>& args, std
     });
     options.flag("--rapids", [&] { c.request.rapids = true; });
     options.value("--input", [&](const std::string& v) {
-        if (v != "apt" && v != "csv")
-            throw InputError("--input takes apt or csv, not '" + v + "'");
+        if (v != "apt" && v != "csv") throw InputError("--input takes apt or csv, not '" + v + "'");
         c.inputFormat = v == "csv" ? PathFormat::Csv : PathFormat::Apt;
     });
     options.value("--format", [&](const std::string& v) {

@@ -266,7 +266,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "--sections takes a whole number from 3 to 1048576, not 2"},
         Refusal{
             "steps_of_0", kGood, {"--steps", "0"}, "--steps takes a whole number from 1, not 0"},
-        Refusal{"unknown_format", kGood, {"--format", "vtk"}, "unknown format 'vtk'"},
+        Refusal{"unknown_format",
+                kGood,
+                {"--format", "vtk"},
+                "unknown format 'vtk' (ply, stl, obj or csv)"},
         Refusal{"short_flutes",
                 kGood,
                 {"--flute-length", "1", "--diameter", "10", "--corner-radius", "2"},
