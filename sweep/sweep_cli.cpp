@@ -23,7 +23,7 @@ const std::string kSweepUsage =
     "curves of the corner, the flat end and the shank at each sampled instant, joined instant to\n"
     "instant into triangle strips. FILE is APT CL source (CUTTER, FROM, GOTO, RAPID; other\n"
     "records are counted and ignored) or CSV rows x,y,z,i,j,k.\n"
-    "\n" +
+    "\n"
     "  --major-radius R --minor-radius r\n" +
     OptionUsage("--diameter D --corner-radius r",
                 "the cutter (default: the file's CUTTER, else R 4, r 4)") +
