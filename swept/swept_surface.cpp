@@ -238,6 +238,22 @@ public:
         return {ToWorld(in_.f.tip, in_.f, x, y, 0), Scale(in_.f.a, -1), t, 0, 0};
     }
 
+    // The sections whose grazing point lies on an end of the corner's quarter, as
+    // alpha + beta cos theta + gamma sin theta = 0: at its outer rim (normal e) the centre's
+    // velocity w has w . e = e . (u + r omega x a) = 0; at its bottom rim (normal -a),
+    // w . a = u . a + R e . (a x omega) = 0.
+    void RimCondition(bool bottom, double& alpha, double& beta, double& gamma) const
+    {
+        if (bottom) {
+            alpha = in_.u.z;
+            beta = -c_.R * in_.wy;
+            gamma = c_.R * in_.wx;
+        } else {
+            alpha = 0;
+            ShankVelocity(c_.r, beta, gamma);
+        }
+    }
+
     // The shank's g(h) = u + h omega x a in (e1, e2): its grazing normals are perpendicular to it.
     void ShankVelocity(double h, double& gx, double& gy) const
     {
@@ -386,22 +402,37 @@ public:
         Refine(m, q, depth - 1, out);
     }
 
-    // The last point on the quarter between p (on it) and q (off it), one of them possibly at
-    // the end of the parameter range.
+    // The last point on the quarter between p (on it) and q (off it): where the branch meets
+    // the rim it leaves by, in closed form, else by bisection.
     Node Crossing(const Node& inside, const Node& outside) const
     {
-        double lo = inside.t, hi = outside.t;
+        const double lo = std::min(inside.t, outside.t), hi = std::max(inside.t, outside.t);
+        for (bool bottom : {true, false}) {
+            double alpha, beta, gamma;
+            s_.RimCondition(bottom, alpha, beta, gamma);
+            const double rho = std::hypot(beta, gamma);
+            if (!(rho > 0) || std::fabs(alpha) > rho) continue;
+            const double phase = std::atan2(gamma, beta) / kDegToRad;
+            const double spread = std::acos(-alpha / rho) / kDegToRad;
+            for (double root : {phase - spread, phase + spread}) {
+                root += 360 * std::ceil((lo - root) / 360);
+                if (root > hi) continue;
+                Node m;
+                if (Regular(root, m) && InQuarter(m)) return m;
+            }
+        }
+        double in = inside.t, out = outside.t;
         Node best = inside;
         for (int i = 0; i < kMaxDepth; ++i) {
-            const double mid = lo + (hi - lo) / 2;
-            if (mid == lo || mid == hi) break;
+            const double mid = in + (out - in) / 2;
+            if (mid == in || mid == out) break;
             Node m;
             if (!Regular(mid, m)) break;
             if (InQuarter(m)) {
-                lo = mid;
+                in = mid;
                 best = m;
             } else {
-                hi = mid;
+                out = mid;
             }
         }
         return best;
@@ -536,9 +567,11 @@ private:
                     e.order = toLeft >= 0 ? -1 : 1;
                 }
             }
-            std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
-                return a.key != b.key ? a.key < b.key : a.order < b.order;
-            });
+            // The grid's own events come in order; only the wholly grazing ones need placing.
+            if (!degenerate.empty())
+                std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+                    return a.key != b.key ? a.key < b.key : a.order < b.order;
+                });
             std::vector<Node> nodes;
             bool have = false;
             Node last{};

@@ -28,6 +28,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "geometry/cutter.h"
+
 namespace swept {
 
 // A point or direction in double precision.
@@ -51,6 +53,12 @@ struct Pose {
 struct CutterSolid {
     double R = 3, r = 2, fluteLength = 20;
 };
+
+// The solid of the program's cutter (its feed plays no part here).
+constexpr CutterSolid SolidOf(const geometry::Cutter& cutter, double fluteLength)
+{
+    return {cutter.R, cutter.r, fluteLength};
+}
 
 // Sampling of one move: `sections` points around each grazing curve of the corner and along each
 // of the shank and the flat end (more are inserted where a curve moves fast), and `steps`
