@@ -811,6 +811,42 @@ TEST(SweptSurface, PlungeGrazesOnTheWholeShankAndTheCornersRim)
     for (const auto& [tau, count] : corner) EXPECT_GE(count, static_cast<int>(N));
 }
 
+// A turn with the tip moving in the plane of the two axes: at each instant the point of the axis
+// at h* = -u . (k x a) / angle moves along the axis only, and the shank's circle through it grazes
+// whole (its two lines run into it from either side).
+TEST(SweptSurface, TurnAboutAShankPointGrazesOnThatPointsWholeCircle)
+{
+    const CutterSolid c{3, 2, 12};
+    const double pivot = 6.5;
+    const Pose p0{{0, 0, 0}, kUp},
+        p1{Sub(Mul(kUp, pivot), Mul(Tilted(25, 40), pivot)), Tilted(25, 40)};
+    const std::uint32_t N = 72;
+    Mesh mesh;
+    swept::SweepMove(c, p0, p1, {N, 4}, mesh);
+    const Motion motion(p0, p1);
+    std::map<double, std::vector<double>> around;
+    for (const SweepVertex& v : mesh.vertices) {
+        if (v.part != Part::Shank) continue;
+        const Vec3 axis = motion.Axis(v.tau);
+        const double still = -Dot(Sub(p1.tip, p0.tip), Cross(motion.k, axis)) / motion.angle;
+        ASSERT_GT(still, c.r);
+        ASSERT_LT(still, c.fluteLength);
+        const Local l = ToLocal(motion.Tip(v.tau), axis, v.point);
+        if (std::fabs(l.z - still) > 1e-9) continue;
+        // The angle of the radial direction about the axis, in a frame of the axis.
+        const Vec3 e1 = Unit(Cross(axis, {1, 0, 0})), e2 = Cross(axis, e1);
+        around[v.tau].push_back(std::atan2(Dot(l.radial, e2), Dot(l.radial, e1)) / kDeg);
+    }
+    ASSERT_EQ(around.size(), 5u);
+    for (auto& [tau, angles] : around) {
+        std::sort(angles.begin(), angles.end());
+        double gap = angles.front() + 360 - angles.back();
+        for (std::size_t i = 1; i < angles.size(); ++i)
+            gap = std::max(gap, angles[i] - angles[i - 1]);
+        EXPECT_LE(gap, 360.0 / N * (1 + 1e-9)) << tau;
+    }
+}
+
 TEST(SweptSurface, FlatEndMovingAcrossItsAxisGrazesAlongTheDiameterAcrossTheVelocity)
 {
     const CutterSolid c{3, 2, 12};
