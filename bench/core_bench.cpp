@@ -12,6 +12,7 @@
 #include "calculator/recording_fields.h"
 #include "geometry/angle_constants.h"
 #include "geometry/vector3.h"
+#include "machining/scallop.h"
 #include "quartic/quartic_solver.h"
 #include "quartic/real_roots.h"
 #include "sections/silhouette_curve.h"
@@ -357,6 +358,38 @@ void BM_SweepVertex(benchmark::State& state)
 // Fixed counts: the manual time is a vertex's or a section's, far less than an iteration's.
 BENCHMARK(BM_CurveSection)->UseManualTime()->Unit(benchmark::kNanosecond)->Iterations(4000);
 BENCHMARK(BM_SweepVertex)->UseManualTime()->Unit(benchmark::kNanosecond)->Iterations(200);
+
+// One scallop answer, and one stepover answer, each from the cutter and the passes alone (the
+// gouging check and the profile's set-up included), against a 360-section curve of the same
+// cutter: the README's example, D = 10, r = 2, lead 10 and tilt 5 degrees on a flat surface.
+const geometry::Cutter kScallopCutter{3, 2};
+void BM_Curve360(benchmark::State& state)
+{
+    geometry::CurveRequest request;
+    request.cutter.R = kScallopCutter.R;
+    request.cutter.r = kScallopCutter.r;
+    request.from = 0;
+    request.to = 359;
+    request.step = 1;
+    for (auto _ : state) benchmark::DoNotOptimize(geometry::ComputeCurve(request).sections.size());
+}
+void BM_ScallopQuery(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const machining::ScallopSolver solver(kScallopCutter, {10, 5}, {});
+        benchmark::DoNotOptimize(solver.forStepover(Opaque(4.0)).scallop.height);
+    }
+}
+void BM_StepoverQuery(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const machining::ScallopSolver solver(kScallopCutter, {10, 5}, {});
+        benchmark::DoNotOptimize(solver.forHeight(Opaque(0.15)).scallop.stepover);
+    }
+}
+BENCHMARK(BM_Curve360)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScallopQuery)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepoverQuery)->Unit(benchmark::kMicrosecond);
 
 // Random tool geometries and the height at a random angle, with the quartic in sin theta that
 // the quartic command builds for them: the same set on which quartic_compare scores the solvers.
