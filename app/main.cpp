@@ -8,6 +8,8 @@
 #include "curve/curve_cli.h"
 #include "headless/headless_driver.h"
 #include "sweep/sweep_cli.h"
+#include "profile/profile_cli.h"
+#include "scallop/scallop_cli.h"
 #include "window/form1.h"
 #include "window/quit_after_first_paint.h"
 
@@ -39,6 +41,10 @@ int main(int argc, char** argv)
         return curve::RunCurve({args.begin() + 1, args.end()}, std::cout, std::cerr);
     if (!args.empty() && args[0] == "sweep")
         return sweep::RunSweep({args.begin() + 1, args.end()}, std::cout, std::cerr);
+    if (!args.empty() && args[0] == "scallop")
+        return scallop::RunScallop({args.begin() + 1, args.end()}, std::cout, std::cerr);
+    if (!args.empty() && args[0] == "profile")
+        return profile::RunProfile({args.begin() + 1, args.end()}, std::cout, std::cerr);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << headless::kUsage;
         return 0;

@@ -29,23 +29,32 @@ template <class G>
 double Solve(G&& g, double lo, double hi, double start, double tol, bool largest)
 {
     double y = start > lo && start < hi ? start : lo + 0.5 * (hi - lo);
+    const double bottom = lo;
+    double value = 0;
     for (int i = 0; i < 400; ++i) {
         const ValueSlope v = g(y);
+        value = v.value;
         if (v.value == 0 && !largest) return y;
         if (v.value <= 0)
             lo = y;
         else
             hi = y;
-        if (hi - lo <= tol) return y;
+        if (hi - lo <= tol) break;
         double next = y - v.value / v.slope;
         const bool newton = next > lo && next < hi;  // false for a NaN too
         if (!newton) next = lo + 0.5 * (hi - lo);
+        if (next == y) break;
         if (newton && std::fabs(next - y) <= tol) {
-            g(next);
-            return next;
+            y = next;
+            value = g(y).value;
+            break;
         }
-        if (next == y) return y;
         y = next;
+    }
+    // The largest point known to satisfy g <= 0: Newton may close in from above alone.
+    for (double back = tol; largest && value > 0 && y > bottom; back *= 2) {
+        y = std::max(bottom, y - back);
+        value = g(y).value;
     }
     return y;
 }
@@ -429,14 +438,20 @@ ProfilePoint ScallopSolver::level(double h, int sign, double* x) const
         }
     } else {
         const double span = std::fabs(side.kEnd - k0);
-        ProfilePoint last;
+        // The outermost point found at or below the height, so that the answer never exceeds it.
+        ProfilePoint within{};
+        double withinY = -1;
         auto g = [&](double y) {
             const PassProfile::Sample s = profile_.at(k0 + sign * y);
-            last = s.point;
-            return ValueSlope{pointHeight(s.point) - h, sign * pointHeightSlope(s)};
+            const double value = pointHeight(s.point) - h;
+            if (value <= 0 && y > withinY) {
+                withinY = y;
+                within = s.point;
+            }
+            return ValueSlope{value, sign * pointHeightSlope(s)};
         };
         Solve(g, 0, span, span / 2, KTolerance(span), true);
-        p = last;
+        p = within;
     }
     *x = polar(p);
     return p;

@@ -18,9 +18,12 @@ set(allowed_window ${math} calculator window)
 set(allowed_curve ${math} calculator curve)
 set(allowed_angles ${math} calculator angles)
 set(allowed_sweep ${math} calculator sweep)
+set(allowed_scallop ${math} calculator scallop)
+# The pictures' text needs the offscreen application the curve's plots start.
+set(allowed_profile ${math} calculator curve profile)
 set(allowed_python ${math} calculator headless python)
 set(allowed_library ${math} calculator headless library)
-set(layers ${math} calculator headless window curve angles sweep python library)
+set(layers ${math} calculator headless window curve angles sweep scallop profile python library)
 # Libraries that belong to the fronts only.
 set(front_only_regex "^(Q|Qt|nlohmann/|dxflib/|pybind11/|boost/|gsl/|simdjson)")
 
