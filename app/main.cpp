@@ -7,9 +7,9 @@
 #include "angles/angles_cli.h"
 #include "curve/curve_cli.h"
 #include "headless/headless_driver.h"
-#include "sweep/sweep_cli.h"
 #include "profile/profile_cli.h"
 #include "scallop/scallop_cli.h"
+#include "sweep/sweep_cli.h"
 #include "window/form1.h"
 #include "window/quit_after_first_paint.h"
 
