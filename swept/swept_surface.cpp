@@ -36,6 +36,12 @@ Vec3 Cross(const Vec3& a, const Vec3& b)
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 double Norm(const Vec3& a) { return std::sqrt(Dot(a, a)); }
+// The length without underflow or overflow of the squares.
+double Length(const Vec3& a)
+{
+    const double big = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)});
+    return big == 0 ? 0 : big * Norm(Scale(a, 1 / big));
+}
 bool Finite(const Vec3& a)
 {
     return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
@@ -449,7 +455,7 @@ std::uint64_t DefaultSteps(const CutterSolid& cutter, const Pose& p0, const Pose
 {
     CheckCutter(cutter);
     const Motion m = MakeMotion(p0, p1);
-    const double byTip = std::ceil(Norm(m.u) / (cutter.r / 4));
+    const double byTip = std::ceil(Length(m.u) / (cutter.r / 4));
     const double byAxis = std::ceil(m.phi / kDegToRad - 1e-9);
     const double steps = std::max({1.0, byTip, byAxis});
     if (!(steps <= static_cast<double>(MaxSteps)))
@@ -478,7 +484,12 @@ public:
         : c_(c), m_(m), n_(sections), v_(v)
     {
         const double reach = c.R + c.r + c.fluteLength;
-        scale_ = Norm(m.u) + m.phi * reach;
+        scale_ = Length(m.u) + m.phi * reach;
+        // Only the velocities' directions matter: scaled by a power of two near 1/scale, exactly,
+        // so that no square of theirs leaves the doubles and each n/|n| is the unscaled one's.
+        int exponent = 0;
+        std::frexp(scale_, &exponent);
+        unit_ = std::ldexp(1.0, -exponent);
         const double step = 360.0 / sections;
         grid_.resize(sections);
         for (std::uint32_t j = 0; j < sections; ++j) {
@@ -511,13 +522,14 @@ private:
         in.tau = tau;
         in.f = FrameAt(m_, tau);
         in.origin = Add(in.f.tip, Scale(in.f.a, c_.r));
-        in.u = {Dot(m_.u, in.f.e1), Dot(m_.u, in.f.e2), Dot(m_.u, in.f.a)};
+        const Vec3 u = Scale(m_.u, unit_), omega = Scale(m_.omega, unit_);
+        in.u = {Dot(u, in.f.e1), Dot(u, in.f.e2), Dot(u, in.f.a)};
         in.turns = m_.turns;
         if (m_.turns) {
-            in.wx = Dot(m_.omega, in.f.e1);
-            in.wy = Dot(m_.omega, in.f.e2);
+            in.wx = Dot(omega, in.f.e1);
+            in.wy = Dot(omega, in.f.e2);
         }
-        in.zero = kZero * scale_;
+        in.zero = kZero * (scale_ * unit_);
         return in;
     }
 
@@ -906,7 +918,7 @@ private:
     const Motion& m_;
     std::uint32_t n_;
     SweepVisitor& v_;
-    double scale_ = 0;
+    double scale_ = 0, unit_ = 1;
     std::vector<GridAngle> grid_;
     std::uint64_t count_ = 0;
 };
@@ -921,7 +933,7 @@ void SweepMove(const CutterSolid& cutter, const Pose& p0, const Pose& p1,
     const Motion m = MakeMotion(p0, p1);
     const std::uint64_t steps = options.steps ? options.steps : DefaultSteps(cutter, p0, p1);
     if (steps > MaxSteps) throw SweepError("more steps than a move can be cut into");
-    if (Norm(m.u) == 0 && !m.turns) return;
+    if (m.u == Vec3{} && !m.turns) return;
     MoveSweeper(cutter, m, options.sections, visitor).Run(steps);
 }
 

@@ -38,7 +38,8 @@ Vec3 Cross(Vec3 a, Vec3 b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-double Len(Vec3 a) { return std::sqrt(Dot(a, a)); }
+// Without underflow of the squares, for the tiny moves.
+double Len(Vec3 a) { return std::hypot(a.x, a.y, a.z); }
 Vec3 Unit(Vec3 a) { return Mul(a, 1 / Len(a)); }
 
 // Everything a move sends.
@@ -219,6 +220,20 @@ const std::vector<Move>& Moves()
          6},
         {"five_axis", kCutter, {{0, 0, 0}, Tilted(10, 0)}, {{7, 2, -1}, Tilted(25, 60)}, 90, 8},
         {"five_axis_ball", kBall, {{0, 0, 0}, Tilted(5, 10)}, {{4, -3, 1}, Tilted(20, 200)}, 90, 6},
+        // Only the directions of the velocities matter, however small or large the move.
+        {"tiny_ramp", kCutter, {{0, 0, 0}, kUp}, {{4e-200, 1e-200, -1e-200}, kUp}, 90, 3},
+        {"tiny_five_axis",
+         kCutter,
+         {{0, 0, 0}, Tilted(10, 0)},
+         {{1e-200, 0, 0}, Tilted(10, 1e-150)},
+         90,
+         3},
+        {"long_five_axis",
+         kCutter,
+         {{-4e5, 1e5, 0}, Tilted(10, 0)},
+         {{3e5, -2e5, 1e3}, Tilted(20, 45)},
+         90,
+         3},
         {"turn_by_175deg", kCutter, {{0, 0, 0}, kUp}, {{3, 0, 0}, Tilted(175, 30)}, 90, 12},
     };
     return moves;
