@@ -70,6 +70,11 @@ ScenarioResult Run(const headless::Scenario& actions, const std::string& separat
 
 }  // namespace
 
+void CheckSeparator(const std::string& separator, const InputNames& names)
+{
+    Guarded([&] { headless::CheckSeparator(separator, names.decimalSeparator); });
+}
+
 Step Step::Set(std::string field, std::string text)
 {
     return {Kind::Set, std::move(field), std::move(text)};

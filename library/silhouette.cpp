@@ -37,13 +37,14 @@ sections::CurveRequest Request(const Cutter& cutter, const Feed& feed)
     return request;
 }
 
-sections::CurveRequest Request(const Cutter& cutter, const Feed& feed, const CurveRange& range)
+sections::CurveRequest Request(const Cutter& cutter, const Feed& feed, const CurveRange& range,
+                               const InputNames& names = {})
 {
     sections::CurveRequest request = Request(cutter, feed);
-    request.from = calculator::OptionNumber("--from", range.fromDegrees);
-    request.to = calculator::OptionNumber("--to", range.toDegrees);
-    request.step = calculator::OptionNumber("--step", range.stepDegrees);
-    calculator::CheckCurveRange(request);
+    request.from = calculator::OptionNumber(names.from, range.fromDegrees);
+    request.to = calculator::OptionNumber(names.to, range.toDegrees);
+    request.step = calculator::OptionNumber(names.step, range.stepDegrees);
+    calculator::CheckCurveRange(request, {names.from, names.to, names.step});
     return request;
 }
 
@@ -83,13 +84,31 @@ Cutter Cutter::FromRadii(double majorRadius, double minorRadius)
 
 Cutter Cutter::FromDiameter(double diameter, double cornerRadius)
 {
+    return FromOptions(std::nullopt, std::nullopt, diameter, cornerRadius);
+}
+
+Cutter Cutter::FromOptions(std::optional<double> majorRadius, std::optional<double> minorRadius,
+                           std::optional<double> diameter, std::optional<double> cornerRadius,
+                           const InputNames& names)
+{
     return Guarded([&] {
-        calculator::CutterOptions options;
-        options.take("--diameter", diameter);
-        options.take("--corner-radius", cornerRadius);
+        calculator::CutterOptions options({names.majorRadius, names.minorRadius, names.diameter,
+                                           names.cornerRadius, names.vector});
+        const std::pair<std::string_view, const std::optional<double>*> given[] = {
+            {names.majorRadius, &majorRadius},
+            {names.minorRadius, &minorRadius},
+            {names.diameter, &diameter},
+            {names.cornerRadius, &cornerRadius}};
+        for (const auto& [name, value] : given)
+            if (*value) options.take(name, **value);
         const geometry::Cutter c = options.cutter();
         return Cutter{c.R, c.r};
     });
+}
+
+double CheckedNumber(std::string_view name, double value)
+{
+    return Guarded([&] { return calculator::OptionNumber(name, value); });
 }
 
 std::optional<SilhouettePoints> SilhouetteAt(const Cutter& cutter, const Feed& feed,
@@ -138,9 +157,9 @@ std::vector<std::optional<double>> SilhouetteHeight(const Cutter& cutter, const 
     });
 }
 
-std::size_t SectionCount(const CurveRange& range)
+std::size_t SectionCount(const CurveRange& range, const InputNames& names)
 {
-    return Guarded([&] { return sections::SectionCount(Request({}, {}, range)); });
+    return Guarded([&] { return sections::SectionCount(Request({}, {}, range, names)); });
 }
 
 CurveCounts ForEachSection(const Cutter& cutter, const Feed& feed, const CurveRange& range,

@@ -1,5 +1,5 @@
-// The torus_silhouette._core extension: the calculator's core for Python, with NumPy arrays in
-// and out. Every call runs the same code as the command line.
+// The torus_silhouette._core extension: the public C++ library for Python, with NumPy arrays in
+// and out. Every call runs the library's code, which is the command line's.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -11,19 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <torus_silhouette/torus_silhouette.hpp>
 #include <vector>
-
-#include "calculator/curve_options.h"
-#include "calculator/option_reader.h"
-#include "calculator/ordered_chunks.h"
-#include "calculator/path_sweep.h"
-#include "calculator/tool_path.h"
-#include "geometry/angle_constants.h"
-#include "headless/batch.h"
-#include "headless/scenario.h"
-#include "quartic/real_roots.h"
-#include "sections/silhouette_curve.h"
-#include "solvers/every_angle.h"
 
 namespace py = pybind11;
 
@@ -32,47 +21,53 @@ namespace {
 using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+namespace ts = torus_silhouette;
+
 // The keywords every geometric call takes, checked as the command line checks its options and
 // named in their messages as Python names them.
-constexpr calculator::CutterNames kCutterKeywords{"major_radius", "minor_radius", "diameter",
-                                                  "corner_radius", "vector"};
+constexpr ts::InputNames kKeywords{.majorRadius = "major_radius",
+                                   .minorRadius = "minor_radius",
+                                   .diameter = "diameter",
+                                   .cornerRadius = "corner_radius",
+                                   .vector = "vector",
+                                   .from = "from_deg",
+                                   .to = "to_deg",
+                                   .step = "step_deg",
+                                   .decimalSeparator = "decimal_separator",
+                                   .sections = "sections",
+                                   .steps = "steps",
+                                   .fluteLength = "flute_length"};
+
+// The most jobs run_many runs on, as the command line's --jobs takes them.
+constexpr int kMaxJobs = 1024;
 
 struct CutterKeywords {
     std::optional<double> majorRadius, minorRadius, diameter, cornerRadius;
     py::object vector;
 
-    geometry::Cutter Cutter() const
+    ts::Cutter Cutter() const
     {
-        calculator::CutterOptions options(kCutterKeywords);
-        const std::pair<std::string_view, const std::optional<double>*> given[] = {
-            {kCutterKeywords.majorRadius, &majorRadius},
-            {kCutterKeywords.minorRadius, &minorRadius},
-            {kCutterKeywords.diameter, &diameter},
-            {kCutterKeywords.cornerRadius, &cornerRadius}};
-        for (const auto& [name, value] : given)
-            if (*value) options.take(name, **value);
-        geometry::Cutter cutter = options.cutter();
-        if (!vector.is_none()) {
-            if (!py::isinstance<py::sequence>(vector) || py::isinstance<py::str>(vector))
-                throw py::type_error("vector takes three numbers (X, Y, Z)");
-            const auto v = vector.cast<py::sequence>();
-            if (v.size() != 3)
-                throw calculator::InputError("vector takes X,Y,Z, not '" +
-                                             std::string(py::str(vector)) + "'");
-            double xyz[3];
-            for (std::size_t i = 0; i < 3; ++i) {
-                try {
-                    xyz[i] = calculator::OptionNumber(kCutterKeywords.vector, v[i].cast<double>());
-                } catch (const py::cast_error&) {
-                    throw py::type_error("vector takes three numbers (X, Y, Z)");
-                }
-            }
-            cutter.setFeed({xyz[0], xyz[1], xyz[2]});
-        }
-        return cutter;
+        return ts::Cutter::FromOptions(majorRadius, minorRadius, diameter, cornerRadius, kKeywords);
     }
 
-    sections::CurveRequest Request() const { return {Cutter()}; }
+    ts::Feed Feed() const
+    {
+        if (vector.is_none()) return {};
+        if (!py::isinstance<py::sequence>(vector) || py::isinstance<py::str>(vector))
+            throw py::type_error("vector takes three numbers (X, Y, Z)");
+        const auto v = vector.cast<py::sequence>();
+        if (v.size() != 3)
+            throw ts::Error("vector takes X,Y,Z, not '" + std::string(py::str(vector)) + "'");
+        double xyz[3];
+        for (std::size_t i = 0; i < 3; ++i) {
+            try {
+                xyz[i] = ts::CheckedNumber(kKeywords.vector, v[i].cast<double>());
+            } catch (const py::cast_error&) {
+                throw py::type_error("vector takes three numbers (X, Y, Z)");
+            }
+        }
+        return {xyz[0], xyz[1], xyz[2]};
+    }
 };
 
 // A docstring broken into lines that help() shows whole; paragraphs stay apart.
@@ -111,8 +106,8 @@ std::string Shortest(double v)
 }
 
 const std::string kCutterDoc = "\n\nThe cutter: major_radius and minor_radius (default " +
-                               Shortest(geometry::kDefaultCutter.R) + " and " +
-                               Shortest(geometry::kDefaultCutter.r) +
+                               Shortest(ts::Cutter{}.majorRadius) + " and " +
+                               Shortest(ts::Cutter{}.minorRadius) +
                                ") or, for a bull-nose cutter, diameter and corner_radius (R = "
                                "D/2 - r), never both. vector: the feed direction V = (X, Y, Z).";
 
@@ -133,16 +128,15 @@ void DefGeometric(py::module_& m, const char* name, Result (*f)(const CutterKeyw
         std::forward<Extra>(extra)..., py::kw_only(), py::arg("major_radius") = py::none(),
         py::arg("minor_radius") = py::none(), py::arg("diameter") = py::none(),
         py::arg("corner_radius") = py::none(),
-        py::arg("vector") = py::make_tuple(geometry::kDefaultCutter.Vx, geometry::kDefaultCutter.Vy,
-                                           geometry::kDefaultCutter.Vz),
-        text.c_str());
+        py::arg("vector") = py::make_tuple(ts::Feed{}.x, ts::Feed{}.y, ts::Feed{}.z), text.c_str());
 }
 
 std::vector<py::ssize_t> Shape(const py::array& a) { return {a.shape(), a.shape() + a.ndim()}; }
 
 py::tuple SilhouettePoints(const CutterKeywords& keywords, const Doubles& theta)
 {
-    const sections::CurveRequest request = keywords.Request();
+    const ts::Cutter cutter = keywords.Cutter();
+    const ts::Feed feed = keywords.Feed();
     std::vector<py::ssize_t> shape = Shape(theta);
     shape.push_back(3);
     py::array_t<float> points(shape), opposite(shape);
@@ -152,15 +146,12 @@ py::tuple SilhouettePoints(const CutterKeywords& keywords, const Doubles& theta)
     const auto n = static_cast<std::size_t>(theta.size());
     {
         py::gil_scoped_release unlocked;
-        const std::optional<Vector3> V = sections::SingleVector(request);
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const ts::SilhouettePoints none{{nan, nan, nan}, {nan, nan, nan}};
         for (std::size_t i = 0; i < n; ++i) {
-            const sections::SectionResult s = sections::ComputeSection(request, V, t[i]);
-            const bool in = s.leftOut == sections::LeftOut::None;
-            const Vector3& a = s.section.point;
-            const Vector3& b = s.section.opposite;
-            const float nan = std::numeric_limits<float>::quiet_NaN();
-            p[3 * i] = in ? a.X : nan, p[3 * i + 1] = in ? a.Y : nan, p[3 * i + 2] = in ? a.Z : nan;
-            o[3 * i] = in ? b.X : nan, o[3 * i + 1] = in ? b.Y : nan, o[3 * i + 2] = in ? b.Z : nan;
+            const ts::SilhouettePoints s = ts::SilhouetteAt(cutter, feed, t[i]).value_or(none);
+            p[3 * i] = s.point.x, p[3 * i + 1] = s.point.y, p[3 * i + 2] = s.point.z;
+            o[3 * i] = s.opposite.x, o[3 * i + 1] = s.opposite.y, o[3 * i + 2] = s.opposite.z;
         }
     }
     return py::make_tuple(points, opposite);
@@ -168,7 +159,8 @@ py::tuple SilhouettePoints(const CutterKeywords& keywords, const Doubles& theta)
 
 py::array_t<double> SilhouetteHeight(const CutterKeywords& keywords, const Doubles& theta)
 {
-    const sections::CurveRequest request = keywords.Request();
+    const ts::Cutter cutter = keywords.Cutter();
+    const ts::Feed feed = keywords.Feed();
     py::array_t<double> heights(Shape(theta));
     const double* t = theta.data();
     double* h = heights.mutable_data();
@@ -176,20 +168,17 @@ py::array_t<double> SilhouetteHeight(const CutterKeywords& keywords, const Doubl
     {
         py::gil_scoped_release unlocked;
         for (std::size_t i = 0; i < n; ++i)
-            h[i] = sections::SectionHeight(request, t[i]).value_or(kNaN);
+            h[i] = ts::SilhouetteHeight(cutter, feed, t[i]).value_or(kNaN);
     }
     return heights;
 }
 
 py::dict Curve(const CutterKeywords& keywords, double from, double to, double step)
 {
-    sections::CurveRequest request = keywords.Request();
-    request.from = calculator::OptionNumber("from_deg", from);
-    request.to = calculator::OptionNumber("to_deg", to);
-    request.step = calculator::OptionNumber("step_deg", step);
-    calculator::CheckCurveRange(request, {"from_deg", "to_deg", "step_deg"});
-    const std::size_t count = sections::SectionCount(request);
-    const auto size = static_cast<py::ssize_t>(count);
+    const ts::Cutter cutter = keywords.Cutter();
+    const ts::Feed feed = keywords.Feed();
+    const ts::CurveRange range{from, to, step};
+    const auto size = static_cast<py::ssize_t>(ts::SectionCount(range, kKeywords));
     py::array_t<double> theta(size), height(size);
     std::vector<py::array_t<float>> coordinates;
     std::vector<float*> columns;
@@ -200,12 +189,12 @@ py::dict Curve(const CutterKeywords& keywords, double from, double to, double st
     double* th = theta.mutable_data();
     double* ht = height.mutable_data();
     std::size_t rows = 0;
-    sections::CurveCounts counts;
+    ts::CurveCounts counts;
     {
         py::gil_scoped_release unlocked;
-        counts = sections::ForEachSection(request, [&](const sections::CurveSection& s) {
-            const float values[6] = {s.point.X,    s.point.Y,    s.point.Z,
-                                     s.opposite.X, s.opposite.Y, s.opposite.Z};
+        counts = ts::ForEachSection(cutter, feed, range, [&](const ts::CurveSection& s) {
+            const float values[6] = {s.point.x,    s.point.y,    s.point.z,
+                                     s.opposite.x, s.opposite.y, s.opposite.z};
             for (int c = 0; c < 6; ++c) columns[c][rows] = values[c];
             th[rows] = s.thetaDegrees;
             ht[rows] = s.height.value_or(kNaN);
@@ -213,8 +202,12 @@ py::dict Curve(const CutterKeywords& keywords, double from, double to, double st
             return true;
         });
     }
-    for (const auto& [why, n] : counts.leftOut)
-        PyErr_WarnEx(PyExc_RuntimeWarning, calculator::LeftOutSentence(why, n).c_str(), 1);
+    for (const ts::LeftOut& left : counts.leftOut)
+        PyErr_WarnEx(PyExc_RuntimeWarning,
+                     ("left out " + std::to_string(left.count) + " section" +
+                      (left.count == 1 ? "" : "s") + ": " + left.reason)
+                         .c_str(),
+                     1);
     const py::slice kept(0, static_cast<py::ssize_t>(rows), 1);
     py::dict columnsByName;
     const char* names[] = {"x", "y", "z", "x_opposite", "y_opposite", "z_opposite"};
@@ -226,18 +219,19 @@ py::dict Curve(const CutterKeywords& keywords, double from, double to, double st
 
 py::object Angles(const CutterKeywords& keywords, double height)
 {
-    const geometry::Cutter cutter = keywords.Cutter();
-    height = calculator::OptionNumber("height", height);
-    solvers::EveryAngleResult result;
+    const ts::Cutter cutter = keywords.Cutter();
+    const ts::Feed feed = keywords.Feed();
+    height = ts::CheckedNumber("height", height);
+    ts::Angles result;
     {
         py::gil_scoped_release unlocked;
-        result = solvers::EveryAngle(cutter, height);
+        result = ts::EveryAngle(cutter, feed, height);
     }
     const auto n = static_cast<py::ssize_t>(result.angles.size());
     py::array_t<double> degrees(n), radians(n);
     py::array_t<bool> tangent(n);
     for (py::ssize_t i = 0; i < n; ++i) {
-        const solvers::Angle& a = result.angles[static_cast<std::size_t>(i)];
+        const ts::Angle& a = result.angles[static_cast<std::size_t>(i)];
         degrees.mutable_at(i) = a.degrees;
         radians.mutable_at(i) = a.radians;
         tangent.mutable_at(i) = a.tangent;
@@ -251,8 +245,8 @@ py::array_t<double> RealRoots(const Doubles& coefficients)
     if (coefficients.ndim() != 1)
         throw py::value_error("the coefficients are one sequence, highest power first");
     if (coefficients.size() == 0) throw py::value_error("no coefficients: give at least one");
-    const std::vector<double> roots = polynomial::RealRootVector(
-        {coefficients.data(), static_cast<std::size_t>(coefficients.size())});
+    const double* c = coefficients.data();
+    const std::vector<double> roots = ts::RealRoots({c, c + coefficients.size()});
     py::array_t<double> out(static_cast<py::ssize_t>(roots.size()));
     std::copy(roots.begin(), roots.end(), out.mutable_data());
     return out;
@@ -276,51 +270,36 @@ public:
         const auto os = py::module_::import("os");
         if (py::isinstance<py::str>(path) || py::isinstance(path, os.attr("PathLike"))) {
             const auto name = os.attr("fsdecode")(path).cast<std::string>();
-            calculator::PathFormat format = calculator::PathFormatOf(name);
+            ts::PathFormat format = ts::PathFormatOf(name);
             if (input) {
                 if (*input != "apt" && *input != "csv")
-                    throw calculator::InputError("input takes apt or csv, not '" + *input + "'");
-                format =
-                    *input == "csv" ? calculator::PathFormat::Csv : calculator::PathFormat::Apt;
+                    throw ts::Error("input takes apt or csv, not '" + *input + "'");
+                format = *input == "csv" ? ts::PathFormat::Csv : ts::PathFormat::Apt;
             }
-            file_.emplace(name, std::ios::binary);
+            file_ = std::make_unique<std::ifstream>(name, std::ios::binary);
             if (!*file_) throw py::value_error("cannot read " + name);
-            reader_.emplace(*file_, format);
+            source_.emplace(*file_, format);
         } else {
             const auto poses = Doubles::ensure(path);
             if (!poses || poses.ndim() != 2 || poses.shape(1) != 6)
                 throw py::value_error(
                     "path takes a file name or an (n, 6) array of x, y, z, i, j, k");
-            rows_ = calculator::MovesOfRows(poses.data(), static_cast<std::size_t>(poses.shape(0)));
+            source_.emplace(std::vector<double>(poses.data(), poses.data() + poses.size()));
         }
     }
 
-    calculator::MoveSource moves()
-    {
-        return [this](calculator::PathMove& m) {
-            if (reader_) return reader_->next(m);
-            if (next_ == rows_.size()) return false;
-            m = rows_[next_++];
-            return true;
-        };
-    }
+    ts::PathSource& source() { return *source_; }
 
 private:
-    std::optional<std::ifstream> file_;
-    std::optional<calculator::PathReader> reader_;
-    std::vector<calculator::PathMove> rows_;
-    std::size_t next_ = 0;
+    std::unique_ptr<std::ifstream> file_;
+    std::optional<ts::PathSource> source_;
 };
 
 std::size_t PathMoveCount(const py::object& path, std::optional<std::string> input)
 {
-    PathMoves source(path, input);
+    PathMoves moves(path, input);
     py::gil_scoped_release unlocked;
-    const calculator::MoveSource moves = source.moves();
-    calculator::PathMove move;
-    std::size_t count = 0;
-    while (moves(move)) ++count;
-    return count;
+    return moves.source().countMoves();
 }
 
 py::object Sweep(const py::object& path, std::optional<double> majorRadius,
@@ -330,55 +309,39 @@ py::object Sweep(const py::object& path, std::optional<double> majorRadius,
                  std::optional<std::string> input, std::optional<int> jobs,
                  std::optional<std::pair<std::int64_t, std::int64_t>> range)
 {
-    calculator::PathSweepRequest request;
+    ts::PathSweep request;
     if (range) {
         if (range->first < 0 || range->second < range->first)
             throw py::value_error("moves takes (start, stop) with 0 <= start <= stop");
         request.firstMove = static_cast<std::size_t>(range->first);
         request.endMove = static_cast<std::size_t>(range->second);
     }
-    calculator::CutterOptions cutter(kCutterKeywords);
-    bool cutterGiven = false;
-    const std::pair<std::string_view, const std::optional<double>*> given[] = {
-        {kCutterKeywords.majorRadius, &majorRadius},
-        {kCutterKeywords.minorRadius, &minorRadius},
-        {kCutterKeywords.diameter, &diameter},
-        {kCutterKeywords.cornerRadius, &cornerRadius}};
-    for (const auto& [name, value] : given)
-        if (*value) cutterGiven = cutter.take(name, **value);
-    if (cutterGiven) {
-        const geometry::Cutter radii = cutter.cutter();
-        request.cutter = calculator::PathSweepRequest::Radii{radii.R, radii.r};
-    }
-    constexpr calculator::SweepNames kSweepKeywords{"sections", "steps", "flute_length"};
-    if (fluteLength)
-        request.fluteLength = calculator::OptionNumber(kSweepKeywords.fluteLength, *fluteLength);
+    if (majorRadius || minorRadius || diameter || cornerRadius)
+        request.cutter =
+            ts::Cutter::FromOptions(majorRadius, minorRadius, diameter, cornerRadius, kKeywords);
+    if (fluteLength) request.fluteLength = ts::CheckedNumber(kKeywords.fluteLength, *fluteLength);
     if (sections < 0 || (steps && *steps < 1))
-        throw calculator::InputError(sections < 0 ? "sections takes a whole number from 3"
-                                                  : "steps takes a whole number from 1");
-    calculator::CheckSweepRequest(request, static_cast<std::uint64_t>(sections),
-                                  steps ? static_cast<std::uint64_t>(*steps) : 0, kSweepKeywords);
-    request.sections = static_cast<std::uint32_t>(sections);
+        throw ts::Error(sections < 0 ? "sections takes a whole number from 3"
+                                     : "steps takes a whole number from 1");
+    request.sections = static_cast<std::uint64_t>(sections);
     request.steps = steps ? static_cast<std::uint64_t>(*steps) : 0;
     request.rapids = rapids;
-    const unsigned threads =
-        jobs ? headless::JobCount(std::to_string(*jobs)) : calculator::DefaultJobs();
+    ts::CheckPathSweep(request, kKeywords);
 
     // The poses: a file read as the command line reads it, or the rows of an array.
-    PathMoves source(path, input);
+    PathMoves moves(path, input);
     std::vector<double> vertices, normals, tau;
     std::vector<std::uint32_t> move, faces;
     std::vector<std::uint8_t> part;
     {
         py::gil_scoped_release unlocked;
-        calculator::SweepPath(
-            source.moves(), request, threads, [](calculator::MeshChunk&) {},
-            [&](const calculator::MeshChunk& chunk) {
+        ts::SweepPath(
+            moves.source(), request, jobs,
+            [&](const ts::PathChunk& chunk) {
                 const std::size_t base = move.size();
                 if (base + chunk.vertices.size() > std::numeric_limits<std::uint32_t>::max())
-                    throw calculator::InputError(
-                        "more than 4294967295 vertices: sweep the path in parts");
-                for (const calculator::MeshVertex& v : chunk.vertices) {
+                    throw ts::Error("more than 4294967295 vertices: sweep the path in parts");
+                for (const ts::PathVertex& v : chunk.vertices) {
                     vertices.insert(vertices.end(), {v.point.x, v.point.y, v.point.z});
                     normals.insert(normals.end(), {v.normal.x, v.normal.y, v.normal.z});
                     move.push_back(v.move);
@@ -387,7 +350,8 @@ py::object Sweep(const py::object& path, std::optional<double> majorRadius,
                 }
                 for (const auto& t : chunk.triangles)
                     for (std::uint32_t i : t) faces.push_back(static_cast<std::uint32_t>(base + i));
-            });
+            },
+            kKeywords);
     }
     const auto n = static_cast<py::ssize_t>(move.size());
     const auto m = static_cast<py::ssize_t>(faces.size() / 3);
@@ -407,105 +371,106 @@ py::str Text(const std::string& text)
     return py::reinterpret_steal<py::str>(s);
 }
 
+const char* EventKey(ts::Event::Kind kind)
+{
+    using Kind = ts::Event::Kind;
+    return kind == Kind::Press ? "press" : kind == Kind::Message ? "message" : "failure";
+}
+
+py::list Events(const std::vector<ts::Event>& events)
+{
+    py::list list;
+    for (const ts::Event& e : events) {
+        py::dict event;
+        event[EventKey(e.kind)] = Text(e.text);
+        list.append(event);
+    }
+    return list;
+}
+
+py::dict Fields(const std::vector<ts::FieldText>& fields)
+{
+    py::dict all;
+    for (const ts::FieldText& f : fields) all[py::str(f.name)] = Text(f.text);
+    return all;
+}
+
+// {"events": [...], "fields": {...}}, as the headless driver writes it.
+py::dict Document(const ts::ScenarioResult& result)
+{
+    py::dict document;
+    document["events"] = Events(result.events);
+    document["fields"] = Fields(result.fields);
+    return document;
+}
+
 // One session from the initial texts, driven a press at a time.
 class Calculator {
 public:
     explicit Calculator(const std::string& separator)
-        : separator_((headless::CheckSeparator(separator, "decimal_separator"), separator)),
-          session_(fields_, separator_)
+        : calculator_((ts::CheckSeparator(separator, kKeywords), separator))
     {
     }
 
     void set(const std::string& field, const py::str& text)
     {
-        fields_.setText(headless::FieldNamed(field), text.cast<std::string>());
+        calculator_.set(field, text.cast<std::string>());
     }
 
-    py::list press(const std::string& button)
-    {
-        const calculator::Button b = headless::ButtonNamed(button);
-        fields_.events.clear();
-        headless::RecordPress(fields_, session_, b);
-        py::list events;
-        for (const auto& e : fields_.events) {
-            py::dict event;
-            event[headless::EventKey(e.kind)] = Text(e.text);
-            events.append(event);
-        }
-        fields_.events.clear();
-        return events;
-    }
+    py::list press(const std::string& button) { return Events(calculator_.press(button)); }
 
-    py::str text(const std::string& field) const
-    {
-        return Text(fields_.text(headless::FieldNamed(field)));
-    }
+    py::str text(const std::string& field) const { return Text(calculator_.text(field)); }
 
-    py::dict fields() const
-    {
-        py::dict all;
-        for (const calculator::FieldInfo& f : calculator::kFields)
-            all[py::str(std::string(f.name))] = Text(fields_.text(f.id));
-        return all;
-    }
+    py::dict fields() const { return Fields(calculator_.fields()); }
 
-    const std::string& decimalSeparator() const { return separator_; }
+    const std::string& decimalSeparator() const { return calculator_.decimalSeparator(); }
 
 private:
-    std::string separator_;
-    calculator::RecordingFields fields_;
-    calculator::Session session_;
+    ts::Calculator calculator_;
 };
 
 // A scenario given as Python steps, read as the batch reads its lines.
-headless::Scenario ParseSteps(const py::handle& steps)
+ts::Scenario ReadSteps(const py::handle& steps)
 {
     const auto line = py::module_::import("json").attr("dumps")(steps).cast<std::string>();
-    return headless::ParseScenario(line);
-}
-
-py::object Loads(const std::string& text)
-{
-    return py::module_::import("json").attr("loads")(Text(text));
+    return ts::ReadScenario(line);
 }
 
 py::object Run(const py::object& steps, const std::string& separator)
 {
-    headless::CheckSeparator(separator, "decimal_separator");
-    const headless::Scenario scenario = ParseSteps(steps);
-    std::string document;
+    ts::CheckSeparator(separator, kKeywords);
+    const ts::Scenario scenario = ReadSteps(steps);
+    ts::ScenarioResult result;
     {
         py::gil_scoped_release unlocked;
-        document = headless::RunScenario(scenario, separator, -1);
+        result = ts::RunScenario(scenario, separator);
     }
-    return Loads(document);
+    return Document(result);
 }
 
 py::list RunMany(const py::iterable& scenarios, const std::string& separator,
                  std::optional<int> jobs)
 {
-    headless::CheckSeparator(separator, "decimal_separator");
-    if (jobs && (*jobs < 1 || static_cast<unsigned>(*jobs) > headless::kMaxJobs))
-        throw calculator::InputError("jobs must be between 1 and " +
-                                     std::to_string(headless::kMaxJobs));
-    const unsigned threads = jobs ? static_cast<unsigned>(*jobs) : headless::DefaultJobs();
-    std::vector<headless::Scenario> parsed;
+    ts::CheckSeparator(separator, kKeywords);
+    if (jobs && (*jobs < 1 || *jobs > kMaxJobs))
+        throw ts::Error("jobs must be between 1 and " + std::to_string(kMaxJobs));
+    std::vector<ts::Scenario> parsed;
     for (const py::handle steps : scenarios) {
         try {
-            parsed.push_back(ParseSteps(steps));
-        } catch (const calculator::InputError& e) {
-            throw calculator::InputError(
-                "scenarios[" + std::to_string(parsed.size()) + "]: " + e.what(), e.wrongType);
+            parsed.push_back(ReadSteps(steps));
+        } catch (const ts::Error& e) {
+            throw ts::Error("scenarios[" + std::to_string(parsed.size()) + "]: " + e.what(),
+                            e.kind());
         }
     }
-    std::vector<std::string> documents;
+    std::vector<ts::ScenarioResult> results;
     {
         py::gil_scoped_release unlocked;
-        documents = headless::RunScenarios(parsed, separator, threads);
+        results = ts::RunScenarios(parsed, separator, jobs);
     }
-    py::list results;
-    for (const std::string& d : documents) results.append(Loads(d));
-    return results;
+    py::list documents;
+    for (const ts::ScenarioResult& r : results) documents.append(Document(r));
+    return documents;
 }
 
 }  // namespace
@@ -513,16 +478,15 @@ py::list RunMany(const py::iterable& scenarios, const std::string& separator,
 PYBIND11_MODULE(_core, m)
 {
     m.doc() = "The compiled core of torus_silhouette; import torus_silhouette instead.";
-    geometry::SetAngleConstants();
-    m.attr("__version__") = TORUS_VERSION;
+    m.attr("__version__") = ts::LibraryVersion();
 
     py::register_exception_translator([](std::exception_ptr p) {
         try {
             if (p) std::rethrow_exception(p);
-        } catch (const calculator::InputError& e) {
-            PyErr_SetString(e.wrongType ? PyExc_TypeError : PyExc_ValueError, e.what());
-        } catch (const calculator::PathError& e) {
-            PyErr_SetString(PyExc_ValueError, e.what());
+        } catch (const ts::Error& e) {
+            PyErr_SetString(
+                e.kind() == ts::Error::Kind::WrongType ? PyExc_TypeError : PyExc_ValueError,
+                e.what());
         }
     });
 

@@ -21,7 +21,8 @@ set(allowed_sweep ${math} calculator sweep)
 set(allowed_scallop ${math} calculator scallop)
 # The pictures' text needs the offscreen application the curve's plots start.
 set(allowed_profile ${math} calculator curve profile)
-set(allowed_python ${math} calculator headless python)
+# The Python module reaches the layers through the public library only.
+set(allowed_python python)
 set(allowed_library ${math} calculator headless library)
 set(layers ${math} calculator headless window curve angles sweep scallop profile python library)
 # Libraries that belong to the fronts only.

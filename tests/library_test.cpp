@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <torus_silhouette/torus_silhouette.hpp>
 #include <vector>
@@ -57,6 +58,21 @@ TEST(Library, RefusesWithTheCommandLinesSentences)
              ts::SectionCount({0, 360, 0});
          },
          Kind::BadValue, "--step must be above 0"},
+        {"range named by the caller",
+         [] {
+             ts::SectionCount({10, 0, 1}, {.from = "from_deg", .to = "to_deg"});
+         },
+         Kind::BadValue, "to_deg must not be below from_deg"},
+        {"both cutter forms", [] { ts::Cutter::FromOptions(3, std::nullopt, 10, 1); },
+         Kind::BadValue, "give --diameter and --corner-radius, or the two radii, not both"},
+        {"corner radius alone, named by the caller",
+         [] { ts::Cutter::FromOptions({}, {}, {}, 1, {.diameter = "D", .cornerRadius = "r"}); },
+         Kind::BadValue, "D and r go together"},
+        {"number named by the caller", [] { ts::CheckedNumber("depth", -INFINITY); },
+         Kind::BadValue, "depth takes a number, not '-inf'"},
+        {"separator named by the caller",
+         [] { ts::CheckSeparator("ab", {.decimalSeparator = "sep"}); }, Kind::BadValue,
+         "sep takes one character"},
         {"too many sections",
          [] {
              ts::ComputeCurve({}, {}, {0, 1e9, 1});
@@ -179,6 +195,43 @@ TEST(Library, SweepSendsWhatTheSweptSurfaceMakes)
     } catch (const ts::Error& e) {
         EXPECT_EQ(still.vertices, 0u) << e.what();
     }
+}
+
+// A path of three moves: its surface is the same on any number of jobs, a move at a time.
+TEST(Library, PathSweepIsTheSameOnAnyNumberOfJobs)
+{
+    const std::vector<double> rows = {0,  0, 0,  0, 0,   1, 10, 0, 0,  0,   0, 1,
+                                      10, 5, -1, 0, 0.3, 1, 0,  5, -1, 0.2, 0, 1};
+    ts::PathSource counted(rows);
+    EXPECT_EQ(counted.countMoves(), 3u);
+
+    auto sweep = [&](int jobs) {
+        ts::PathSource source(rows);
+        std::vector<double> xs;
+        std::size_t triangles = 0, moves = 0;
+        ts::SweepPath(source, {ts::Cutter{3, 2}, std::nullopt, 24}, jobs,
+                      [&](const ts::PathChunk& chunk) {
+                          for (const ts::PathVertex& v : chunk.vertices) xs.push_back(v.point.x);
+                          for (const auto& t : chunk.triangles)
+                              EXPECT_LT(std::max({t[0], t[1], t[2]}), chunk.vertices.size());
+                          triangles += chunk.triangles.size();
+                          moves += chunk.movesDone;
+                      });
+        EXPECT_EQ(moves, 3u);
+        EXPECT_GT(triangles, 0u);
+        return xs;
+    };
+    EXPECT_EQ(sweep(1), sweep(3));
+
+    std::istringstream bad("x,y,z,i,j,k\n0,0,0,0,0,1\n1,0,nan,0,0,1\n");
+    ts::PathSource unreadable(bad, ts::PathFormatOf("path.CSV"));
+    try {
+        unreadable.countMoves();
+        ADD_FAILURE() << "a row with nan was read";
+    } catch (const ts::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(ts::CheckPathSweep({std::nullopt, std::nullopt, 2}), ts::Error);
 }
 
 json Document(const ts::ScenarioResult& result)

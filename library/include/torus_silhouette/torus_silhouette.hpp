@@ -12,9 +12,12 @@
 ///
 /// Bad input throws torus_silhouette::Error with the sentence the command line prints.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <istream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -53,6 +56,32 @@ private:
     Kind kind_;
 };
 
+/// The names a program's user knows its inputs by, which the messages of Error name them by.
+/// The defaults are the command line's options; a binding that takes keywords names those.
+struct InputNames {
+    std::string_view majorRadius = "--major-radius";            ///< R
+    std::string_view minorRadius = "--minor-radius";            ///< r
+    std::string_view diameter = "--diameter";                   ///< the diameter
+    std::string_view cornerRadius = "--corner-radius";          ///< the corner radius
+    std::string_view vector = "--vector";                       ///< the feed vector
+    std::string_view from = "--from";                           ///< a curve's first angle
+    std::string_view to = "--to";                               ///< a curve's last angle
+    std::string_view step = "--step";                           ///< a curve's step
+    std::string_view decimalSeparator = "--decimal-separator";  ///< a calculator's separator
+    std::string_view sections = "--sections";                   ///< a sweep's sections
+    std::string_view steps = "--steps";                         ///< a sweep's steps
+    std::string_view fluteLength = "--flute-length";            ///< a sweep's flute length
+};
+
+/// @p value when it is finite; otherwise throws Error "NAME takes a number, not 'inf'" with the
+/// given @p name, as the command line refuses an option's number.
+TORUS_SILHOUETTE_API double CheckedNumber(std::string_view name, double value);
+
+/// Throws Error unless @p separator is one character that is not a digit, a sign, E or a blank,
+/// naming it as @p names says.
+TORUS_SILHOUETTE_API void CheckSeparator(const std::string& separator,
+                                         const InputNames& names = {});
+
 /// The torus: its tube of minor radius r swept around the tool axis Z at major radius R. Any
 /// finite numbers are taken, as the window takes them; the functions refuse those that are not
 /// finite.
@@ -65,6 +94,14 @@ struct Cutter {
     /// A bull-nose cutter as a tool sheet gives it: R = diameter / 2 - cornerRadius,
     /// r = cornerRadius.
     TORUS_SILHOUETTE_API static Cutter FromDiameter(double diameter, double cornerRadius);
+    /// The cutter as the command line reads its options: the two radii, or diameter and corner
+    /// radius, never both and the last two together; a radius not given is the default. Throws
+    /// Error naming the options as @p names says.
+    TORUS_SILHOUETTE_API static Cutter FromOptions(std::optional<double> majorRadius,
+                                                   std::optional<double> minorRadius,
+                                                   std::optional<double> diameter,
+                                                   std::optional<double> cornerRadius,
+                                                   const InputNames& names = {});
 };
 
 /// The feed direction V = (x, y, z) along which the cutter moves; it need not be of unit length.
@@ -143,9 +180,11 @@ struct Curve {
 /// Called with each section in order; returning false stops the pass.
 using CurveVisitor = std::function<bool(const CurveSection&)>;
 
-/// The number of angles of @p range; throws Error for a step that is not above 0, an end below
-/// the start or more than 50 million sections.
-TORUS_SILHOUETTE_API std::size_t SectionCount(const CurveRange& range);
+/// The number of angles of @p range; throws Error for a number that is not finite, a step that is
+/// not above 0, an end below the start or more than 50 million sections, naming them as
+/// @p names says.
+TORUS_SILHOUETTE_API std::size_t SectionCount(const CurveRange& range,
+                                              const InputNames& names = {});
 
 /// Calls @p visit with every section of the curve in order, holding none of them, and counts
 /// those left out (where n is 0) instead.
@@ -254,6 +293,89 @@ TORUS_SILHOUETTE_API std::uint64_t DefaultSteps(const CutterSolid& cutter, const
 /// those of a path may run on any threads.
 TORUS_SILHOUETTE_API void SweepMove(const CutterSolid& cutter, const Pose& from, const Pose& to,
                                     const SweepOptions& options, SweepVisitor& visitor);
+
+/// How a tool path is written.
+enum class PathFormat {
+    Apt,  ///< APT cutter-location source: CUTTER/D, r, FROM/ and GOTO/x, y, z[, i, j, k], RAPID
+    Csv   ///< rows x,y,z,i,j,k, a header line allowed
+};
+
+/// Csv for a file name ending in .csv (any case), Apt otherwise.
+TORUS_SILHOUETTE_API PathFormat PathFormatOf(std::string_view fileName);
+
+/// The moves of a tool path, read a move at a time as `torus-silhouette sweep` reads them: from
+/// a stream, so that memory does not grow with the path, or from rows of poses. Every pose after
+/// the first makes a move.
+class TORUS_SILHOUETTE_API PathSource {
+public:
+    /// The path in @p in, which must outlive the source.
+    PathSource(std::istream& in, PathFormat format);
+    /// Poses given as rows x, y, z, i, j, k (tip, then axis) one after the other in @p rows, whose
+    /// size is a multiple of 6. Throws Error "row N: ..." for a number that is not finite or an
+    /// axis of length 0.
+    explicit PathSource(const std::vector<double>& rows);
+    ~PathSource();
+    /// Takes over @p other's path.
+    PathSource(PathSource&& other) noexcept;
+    /// Takes over @p other's path.
+    PathSource& operator=(PathSource&& other) noexcept;
+
+    /// Reads the rest of the path and gives the number of its moves, rapid ones included.
+    /// Throws Error "line N: ..." for a statement that cannot be read.
+    std::size_t countMoves();
+
+private:
+    friend struct PathSweeper;
+    struct Moves;
+    std::unique_ptr<Moves> moves_;
+};
+
+/// What the sweep of a whole path is asked for.
+struct PathSweep {
+    /// The cutter of every move; without it each move takes the path's last CUTTER before it, or
+    /// else the default Cutter.
+    std::optional<Cutter> cutter;
+    std::optional<double>
+        fluteLength;               ///< the shank's top above the tip; default twice the diameter
+    std::uint64_t sections = 360;  ///< points along each grazing curve, 3 to 2^20
+    std::uint64_t steps = 0;       ///< intervals of each move; 0: each move's DefaultSteps
+    bool rapids = false;           ///< sweep the rapid moves too
+    std::size_t firstMove = 0;     ///< sweep only the moves numbered from this one...
+    /// ...up to, not including, this one; the moves keep the whole path's numbers.
+    std::size_t endMove = std::numeric_limits<std::size_t>::max();
+};
+
+/// A vertex of a path's swept surface.
+struct PathVertex {
+    Vec3 point;          ///< the grazing point
+    Vec3 normal;         ///< the cutter's outward unit normal there
+    std::uint32_t move;  ///< the index of its move in the path, from 0, rapid moves counted
+    double tau;          ///< the instant within the move, 0 to 1
+    Part part;           ///< the surface of the cutter it lies on
+};
+
+/// A run of a path's swept surface, whole moves or pieces of one long move, in the path's order.
+struct PathChunk {
+    std::vector<PathVertex> vertices;                     ///< in order
+    std::vector<std::array<std::uint32_t, 3>> triangles;  ///< indices into this chunk's vertices
+    std::size_t movesDone;                                ///< moves whose last piece this holds
+};
+
+/// Called with each chunk of a path's surface, in the path's order, on the calling thread.
+using PathVisitor = std::function<void(const PathChunk&)>;
+
+/// Throws Error unless @p sweep can be swept: 3 to 2^20 sections, steps up to 2^32, a cutter
+/// with a corner radius above 0 and R >= 0, a flute length above 0 and not shorter than the
+/// corner radius; named as @p names says.
+TORUS_SILHOUETTE_API void CheckPathSweep(const PathSweep& sweep, const InputNames& names = {});
+
+/// Sweeps every move @p source gives on @p jobs threads (1 to 1024; nothing: every core) and
+/// hands the surface to @p visit chunk by chunk, the same chunks for any number of jobs, memory
+/// bounded whatever the path's length. Throws Error for a request CheckPathSweep refuses, before
+/// reading the path, and "line N: ..." for a statement or a move that cannot be swept.
+TORUS_SILHOUETTE_API void SweepPath(PathSource& source, const PathSweep& sweep,
+                                    std::optional<int> jobs, const PathVisitor& visit,
+                                    const InputNames& names = {});
 
 /// One step of a scenario: a text typed into a field, or a button pressed.
 struct Step {
