@@ -593,7 +593,10 @@ private:
             for (const Event& e : events) {
                 if (e.grid >= 0) {
                     const GridAngle& g = grid_[e.grid];
-                    Node node = s.Corner(g.theta, g.cosA, g.sinA, normals[e.grid], sign);
+                    // A grid section placed beside a wholly grazing one just short of 360
+                    // degrees keeps its place in the walk's order.
+                    const double t = e.key - g.theta > 180 ? g.theta + 360 : g.theta;
+                    Node node = s.Corner(t, g.cosA, g.sinA, normals[e.grid], sign);
                     extend(node);
                     nodes.push_back(node);
                     last = node;

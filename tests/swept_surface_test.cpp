@@ -177,6 +177,8 @@ const std::vector<Move>& Moves()
     static const std::vector<Move> moves = {
         {"horizontal_along_x", kCutter, {{0, 0, 0}, kUp}, {{10, 0, 0}, kUp}, 90, 8},
         {"horizontal_diagonal", kCutter, {{1, 2, 3}, kUp}, {{-4, 7, 3}, kUp}, 90, 6},
+        // Its wall's section falls a rounding short of the grid's first one, at 360 degrees.
+        {"horizontal_along_y", kCutter, {{0, 0, 0}, kUp}, {{1e-14, 10, 0}, kUp}, 90, 4},
         {"horizontal_beside_1e-6deg",
          kCutter,
          {{0, 0, 0}, kUp},
