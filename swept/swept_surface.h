@@ -23,7 +23,19 @@
 // The motion from (p0, a0) to (p1, a1), tau in [0, 1]: the tip on the straight line
 // p(tau) = p0 + tau (p1 - p0), the axis turned at a constant rate about k = a0 x a1 / |a0 x a1|
 // from a0 to a1 (no turn when a0 = a1); a point X of the cutter moves with the velocity
-// v(X) = (p1 - p0) + omega x (X - p(tau)) per unit of tau, omega = angle(a0, a1) k.
+// v(X) = (p1 - p0) + omega x (X - p(tau)) per unit of tau, omega = angle(a0, a1) k. A half turn
+// (a1 = -a0) has no k of its own: it turns about the unit vector a0 x e1, e1 the x axis made
+// perpendicular to a0 (the y axis when a0 lies along x).
+//
+// What each instant sends: on the corner's lower outer quarter, each section's grazing points
+// C -/+ r n/|n| (n = w x t, w the section centre's velocity), and the whole quarter arc of every
+// section with |n| = 0 (found in closed form, off the grid); on the flat end, its line a . v = 0,
+// or, when every point of it grazes (no turn, a motion across the axis), the diameter across the
+// velocity; on the shank, its two lines, and the whole circle at a height whose velocity lies
+// along the axis, or, in a plunge, both rims of the whole shank (joined at that instant only).
+// Neighbours along a curve are at most 360/sections degrees apart both in the section's angle and
+// around the section. Strips join a branch to the same branch at the next instant; where one
+// appears, vanishes, splits or closes, its strip ends and a new one starts.
 
 #include <cstdint>
 #include <stdexcept>
