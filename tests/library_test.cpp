@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -15,6 +17,10 @@
 #include "failure_cases.h"
 #include "headless/scenario.h"
 #include "swept/swept_surface.h"
+#ifdef TORUS_PASS_COMMANDS
+#include "profile/profile_cli.h"
+#include "scallop/scallop_cli.h"
+#endif
 
 namespace {
 
@@ -233,6 +239,71 @@ TEST(Library, PathSweepIsTheSameOnAnyNumberOfJobs)
     }
     EXPECT_THROW(ts::CheckPathSweep({std::nullopt, std::nullopt, 2}), ts::Error);
 }
+
+#ifdef TORUS_PASS_COMMANDS
+// "name value" lines of the scallop command, by name.
+std::map<std::string, double> ScallopLines(const std::vector<std::string>& args)
+{
+    std::ostringstream out, err;
+    EXPECT_EQ(scallop::RunScallop(args, out, err), 0) << err.str();
+    std::map<std::string, double> values;
+    std::istringstream lines(out.str());
+    std::string name;
+    double value;
+    while (lines >> name >> value) values[name] = value;
+    return values;
+}
+
+// The scallop and the profile as the commands give them, and what they refuse.
+TEST(Library, PassesAreTheScallopAndProfileCommands)
+{
+    const ts::Cutter cutter = ts::Cutter::FromDiameter(10, 2);
+    const ts::PassPose pose{10, 5};
+    const ts::Passes zigzag{ts::PassPattern::Zigzag, 40.0};
+    const std::vector<std::string> options = {"--diameter", "10",     "--corner-radius",  "2",
+                                              "--lead",     "10",     "--tilt",           "5",
+                                              "--pattern",  "zigzag", "--surface-radius", "40"};
+    auto with = [&](std::string name, std::string value) {
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {name, value});
+        return ScallopLines(args);
+    };
+    const ts::ScallopResult byStepover = ts::ScallopForStepover(cutter, pose, zigzag, 4);
+    ASSERT_TRUE(byStepover.scallop);
+    EXPECT_FALSE(byStepover.gouge);
+    auto expected = with("--stepover", "4");
+    EXPECT_EQ(byStepover.scallop->height, expected["scallop_height"]);
+    EXPECT_EQ(byStepover.scallop->cusp.across, expected["cusp_across"]);
+    const ts::ScallopResult byHeight = ts::StepoverForHeight(cutter, pose, zigzag, 0.1);
+    ASSERT_TRUE(byHeight.scallop);
+    expected = with("--height", "0.1");
+    EXPECT_EQ(byHeight.scallop->stepover, expected["stepover"]);
+    EXPECT_EQ(byHeight.scallop->cusp.up, expected["cusp_up"]);
+
+    std::ostringstream csv, err;
+    ASSERT_EQ(
+        profile::RunProfile(
+            {"--diameter", "10", "--corner-radius", "2", "--lead", "10", "--tilt", "5"}, csv, err),
+        0)
+        << err.str();
+    std::string text = "across,up\n";
+    for (const ts::ProfilePoint& p : ts::PassProfile(cutter, pose)) {
+        char a[32], u[32];
+        text.append(a, std::to_chars(a, a + sizeof a, p.across).ptr) += ',';
+        text.append(u, std::to_chars(u, u + sizeof u, p.up).ptr) += '\n';
+    }
+    EXPECT_EQ(text, csv.str());
+
+    // A flat end on a concave surface reaches into it; a stepover too wide is refused.
+    const ts::ScallopResult gouged =
+        ts::ScallopForStepover({3, 2}, {}, {ts::PassPattern::OneWay, -50.0}, 1);
+    ASSERT_TRUE(gouged.gouge);
+    EXPECT_FALSE(gouged.scallop);
+    EXPECT_GT(gouged.gouge->depth, 0);
+    EXPECT_THROW(ts::ScallopForStepover({3, 2}, {}, {}, 100), ts::Error);
+    EXPECT_THROW(ts::PassProfile({3, 2}, {90, 0}), ts::Error);
+}
+#endif
 
 json Document(const ts::ScenarioResult& result)
 {
