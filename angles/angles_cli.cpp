@@ -24,7 +24,8 @@ const std::string kAnglesUsage =
                             "text)") +
     "\n"
     "Angles come ascending, each once, in the shortest digits that read back to the same\n"
-    "double. Where Y equals the height at every angle, the text output is 'every angle'.\n"
+    "double. Where Y equals the height at every angle, the text output is 'every angle';\n"
+    "where it equals it at none, 'no angle'.\n"
     "\n"
     "Example:\n"
     "  torus-silhouette angles --height 4.876\n";
@@ -69,6 +70,8 @@ int RunAngles(const std::vector<std::string>& args, std::ostream& out, std::ostr
             out << doc.dump() << '\n';
         } else if (result.everyAngle) {
             out << "every angle\n";
+        } else if (result.angles.empty()) {
+            out << "no angle\n";
         } else {
             for (const solvers::Angle& angle : result.angles)
                 out << Shortest(angle.degrees) << '\n';

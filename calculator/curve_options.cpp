@@ -1,5 +1,6 @@
 #include "calculator/curve_options.h"
 
+#include <charconv>
 #include <string>
 
 #include "calculator/input_error.h"
@@ -22,10 +23,25 @@ const char* LeftOutText(sections::LeftOut why)
                : "beyond the range of single precision";
 }
 
-std::string LeftOutSentence(sections::LeftOut why, std::size_t count)
+std::string LeftOutNote(sections::LeftOut why, const sections::CurveCounts& counts)
 {
-    return "left out " + std::to_string(count) + " section" + (count == 1 ? "" : "s") + ": " +
-           LeftOutText(why);
+    const std::size_t count = counts.leftOut.at(why);
+    const std::vector<double>& first = counts.firstLeftOut.at(why);
+    std::string note = "left out " + std::to_string(count) + " section" + (count == 1 ? "" : "s") +
+                       (count > first.size() ? ", the first at " : " at ");
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        if (i > 0) note += i + 1 == first.size() ? " and " : ", ";
+        char text[32];
+        note.append(text, std::to_chars(text, text + sizeof text, first[i]).ptr);
+    }
+    return note + " degrees: " + LeftOutText(why);
+}
+
+std::vector<std::string> LeftOutNotes(const sections::CurveCounts& counts)
+{
+    std::vector<std::string> notes;
+    for (const auto& entry : counts.leftOut) notes.push_back(LeftOutNote(entry.first, counts));
+    return notes;
 }
 
 }  // namespace calculator

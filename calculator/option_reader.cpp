@@ -50,6 +50,11 @@ geometry::Feed OptionVector(std::string_view name, std::string_view text)
             OptionNumber(name, text.substr(second + 1))};
 }
 
+void CheckFeed(const geometry::Feed& V)
+{
+    if (V.x == 0 && V.y == 0 && V.z == 0) throw InputError("the displacement V must not be 0,0,0");
+}
+
 std::optional<double>* CutterOptions::slot(std::string_view name)
 {
     return name == names_.majorRadius    ? &major_
@@ -80,12 +85,21 @@ bool CutterOptions::take(std::string_view name, double value)
 geometry::Cutter CutterOptions::cutter() const
 {
     geometry::Cutter cutter = geometry::kDefaultCutter;
+    CheckFeed(feed_);
     cutter.setFeed(feed_);
     const std::string D(names_.diameter), r(names_.cornerRadius);
     if (diameter_ || corner_) {
         if (major_ || minor_)
             throw InputError("give " + D + " and " + r + ", or the two radii, not both");
         if (!diameter_ || !corner_) throw InputError(D + " and " + r + " go together");
+        // A tool sheet's numbers describe a real tool; the two radii keep taking any numbers,
+        // as the window does.
+        if (!(*diameter_ > 0))
+            throw InputError(D + " must be above 0, not " + Shortest(*diameter_));
+        if (!(*corner_ > 0)) throw InputError(r + " must be above 0, not " + Shortest(*corner_));
+        if (*corner_ > *diameter_ / 2)
+            throw InputError(r + " " + Shortest(*corner_) + " is more than half the " + D + " " +
+                             Shortest(*diameter_) + ": no tool has a corner wider than its radius");
         cutter.R = *diameter_ / 2 - *corner_;
         cutter.r = *corner_;
         return cutter;
@@ -113,7 +127,7 @@ std::string CutterUsage()
                                                Shortest(k.R) + ")") +
            OptionUsage("--minor-radius r", "radius of the tube (default " + Shortest(k.r) + ")") +
            OptionUsage("--diameter D --corner-radius r",
-                       "a bull-nose cutter instead: R = D/2 - r") +
+                       "a bull-nose cutter: R = D/2 - r, 0 < r <= D/2") +
            OptionUsage("--vector X,Y,Z", "the displacement V (default " + Shortest(k.Vx) + "," +
                                              Shortest(k.Vy) + "," + Shortest(k.Vz) + ")");
 }

@@ -51,6 +51,9 @@ double OptionNumber(std::string_view name, double value);
 // "X,Y,Z", each read by OptionNumber.
 geometry::Feed OptionVector(std::string_view name, std::string_view text);
 
+// Refuses a feed of 0,0,0: at rest the torus has no silhouette, every section would be left out.
+void CheckFeed(const geometry::Feed& V);
+
 // The names the cutter's options go by in a front.
 struct CutterNames {
     std::string_view majorRadius, minorRadius, diameter, cornerRadius, vector;
@@ -70,7 +73,9 @@ public:
     bool take(std::string_view name, double value);
     void setFeed(geometry::Feed V) { feed_ = V; }
 
-    // The cutter given; InputError for diameter and radii together, or one of D and r alone.
+    // The cutter given. InputError for a feed of 0,0,0; for diameter and radii together, or one
+    // of D and r alone; and for a diameter and corner radius no tool has (D or r not above 0,
+    // r above D/2). The two radii take any numbers.
     geometry::Cutter cutter() const;
     const CutterNames& names() const { return names_; }
 

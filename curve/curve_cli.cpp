@@ -1,5 +1,6 @@
 #include "curve/curve_cli.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -81,11 +82,17 @@ int RunCurve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (!options.read(args, out)) return 0;
         request.cutter = cutter.cutter();
         CheckCurveRange(request);
-        if (!format) {
-            const std::string ext = std::filesystem::path(output).extension().string();
+        if (!format && !output.empty()) {
+            // The extension names the format, in either case; one that names none is not taken
+            // for CSV, lest contour.txt or contour.stl hold something else than its name says.
+            std::string ext = std::filesystem::path(output).extension().string();
+            for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             format = ext.size() > 1 ? FormatByName(ext.substr(1)) : std::nullopt;
-            if (!format) format = Format::Csv;
+            if (!format)
+                throw InputError("cannot tell a format from the name '" + output +
+                                 "': give --format csv, json, svg, png or dxf");
         }
+        if (!format) format = Format::Csv;
     } catch (const InputError& e) {
         return Refuse(e, err);
     }
@@ -136,8 +143,8 @@ int RunCurve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         }
         }
     }
-    for (const auto& [why, count] : counts.leftOut)
-        err << "torus-silhouette: " << LeftOutSentence(why, count) << '\n';
+    for (const std::string& note : LeftOutNotes(counts))
+        err << "torus-silhouette: " << note << '\n';
     if (counts.withoutHeight > 0)
         err << "torus-silhouette: no height for " << counts.withoutHeight << " section"
             << (counts.withoutHeight == 1 ? "" : "s")

@@ -28,6 +28,7 @@ void AngleConstantsSet()
 sections::CurveRequest Request(const Cutter& cutter, const Feed& feed)
 {
     const calculator::CutterNames& names = calculator::kCutterOptionNames;
+    calculator::CheckFeed({feed.x, feed.y, feed.z});
     sections::CurveRequest request;
     request.cutter = {calculator::OptionNumber(names.majorRadius, cutter.majorRadius),
                       calculator::OptionNumber(names.minorRadius, cutter.minorRadius),
@@ -59,7 +60,8 @@ CurveCounts Of(const sections::CurveCounts& counts)
 {
     CurveCounts out;
     for (const auto& [why, n] : counts.leftOut)
-        out.leftOut.push_back({calculator::LeftOutText(why), n});
+        out.leftOut.push_back({calculator::LeftOutText(why), n, counts.firstLeftOut.at(why),
+                               calculator::LeftOutNote(why, counts)});
     out.withoutHeight = counts.withoutHeight;
     return out;
 }

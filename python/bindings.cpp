@@ -109,7 +109,10 @@ const std::string kCutterDoc = "\n\nThe cutter: major_radius and minor_radius (d
                                Shortest(ts::Cutter{}.majorRadius) + " and " +
                                Shortest(ts::Cutter{}.minorRadius) +
                                ") or, for a bull-nose cutter, diameter and corner_radius (R = "
-                               "D/2 - r), never both. vector: the feed direction V = (X, Y, Z).";
+                               "D/2 - r), never both; a diameter and corner radius no tool has "
+                               "(D or r not above 0, r above D/2) raise ValueError, the two "
+                               "radii take any numbers. vector: the feed direction V = (X, Y, "
+                               "Z), not (0, 0, 0).";
 
 // Binds f(keywords, args...) as name(args..., *, major_radius, minor_radius, diameter,
 // corner_radius, vector): the cutter keywords after f's own arguments, all keyword-only.
@@ -203,11 +206,8 @@ py::dict Curve(const CutterKeywords& keywords, double from, double to, double st
         });
     }
     for (const ts::LeftOut& left : counts.leftOut)
-        PyErr_WarnEx(PyExc_RuntimeWarning,
-                     ("left out " + std::to_string(left.count) + " section" +
-                      (left.count == 1 ? "" : "s") + ": " + left.reason)
-                         .c_str(),
-                     1);
+        if (PyErr_WarnEx(PyExc_RuntimeWarning, left.note.c_str(), 1) < 0)
+            throw py::error_already_set();  // warnings turned into errors
     const py::slice kept(0, static_cast<py::ssize_t>(rows), 1);
     py::dict columnsByName;
     const char* names[] = {"x", "y", "z", "x_opposite", "y_opposite", "z_opposite"};
@@ -516,13 +516,14 @@ PYBIND11_MODULE(_core, m)
         "The whole silhouette curve as NumPy arrays keyed by the "
         "CSV's column names, in its order: theta_deg, x, y, z, x_opposite, y_opposite, "
         "z_opposite (float32) and height (float64, NaN where the CSV's cell is empty). The rows "
-        "are the CSV's: sections where |n| = 0 are left out, with a RuntimeWarning.",
+        "are the CSV's: sections where |n| = 0 are left out, with the command line's note, "
+        "which names the first few angles, as a RuntimeWarning.",
         py::arg("from_deg") = 0.0, py::arg("to_deg") = 360.0, py::arg("step_deg") = 1.0);
 
     DefGeometric(m, "angles", &Angles,
                  "Every section angle in [0, 360) degrees at which the silhouette point's Y "
                  "coordinate equals `height`, for the whole vector V, ascending, each once, as "
-                 "`torus-silhouette angles --format json` gives them. ValueError for V = 0.",
+                 "`torus-silhouette angles --format json` gives them.",
                  py::arg("height"));
 
     m.def(

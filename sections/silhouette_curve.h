@@ -31,8 +31,12 @@ struct CurveSection {
 enum class LeftOut { None, ZeroNormal, BeyondSingle };
 
 struct CurveCounts {
+    // The angles named for each reason: the first few, so a note can say where to look.
+    static constexpr std::size_t kNamedLeftOut = 5;
+
     std::map<LeftOut, std::size_t> leftOut;  // why sections were left out, and how many
-    std::size_t withoutHeight = 0;           // sections whose height cannot be formed
+    std::map<LeftOut, std::vector<double>> firstLeftOut;  // the first angles of each, ascending
+    std::size_t withoutHeight = 0;                        // sections whose height cannot be formed
 };
 
 struct Curve : CurveCounts {
@@ -81,6 +85,8 @@ CurveCounts ForEachSection(const CurveRequest& request, Visit&& visit,
         const double theta = request.from + static_cast<double>(k) * request.step;
         const SectionResult result = ComputeSection(request, V, theta);
         if (result.leftOut != LeftOut::None) {
+            std::vector<double>& first = counts.firstLeftOut[result.leftOut];
+            if (first.size() < CurveCounts::kNamedLeftOut) first.push_back(theta);
             ++counts.leftOut[result.leftOut];
             continue;
         }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "angles/angles_cli.h"
 #include "calculator/commands.h"
 #include "calculator/recording_fields.h"
 #include "curve/curve_cli.h"
@@ -159,17 +160,28 @@ TEST(Curve, DegenerateSectionsAreLeftOutAndCounted)
     ASSERT_EQ(rows.size(), 2u);  // theta = 0 has |n| = 0
     EXPECT_EQ(rows[0].theta, 90);
     EXPECT_EQ(rows[0].height, "4");  // the Y of the point beside it, where |n| = 1
-    EXPECT_NE(run.err.find("left out 1 section"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err,
+              "torus-silhouette: left out 1 section at 0 degrees: V parallel to the centre line's "
+              "tangent (|n| = 0)\n");
     EXPECT_EQ(run.out.find("inf"), std::string::npos);
     EXPECT_EQ(run.out.find("nan"), std::string::npos);
 
-    // A vector beyond single precision, which the points are formed in: every section left out.
-    const Outcome beyond = Curve({"--vector", "1e39,0,1", "--step", "90"});
-    EXPECT_EQ(beyond.status, 0);
-    EXPECT_TRUE(ReadCsv(beyond.out).empty());
-    EXPECT_NE(beyond.err.find("left out 5 sections: beyond the range of single precision"),
-              std::string::npos)
-        << beyond.err;
+    // A vector beyond single precision, which the points are formed in: every section left out,
+    // and the note names the first few.
+    const struct {
+        const char* step;
+        std::string note;
+    } beyond[] = {
+        {"90", "left out 5 sections at 0, 90, 180, 270 and 360 degrees"},
+        {"0.25", "left out 1441 sections, the first at 0, 0.25, 0.5, 0.75 and 1 degrees"},
+    };
+    for (const auto& b : beyond) {
+        const Outcome all = Curve({"--vector", "1e39,0,1", "--step", b.step});
+        EXPECT_EQ(all.status, 0);
+        EXPECT_TRUE(ReadCsv(all.out).empty());
+        EXPECT_EQ(all.err,
+                  "torus-silhouette: " + b.note + ": beyond the range of single precision\n");
+    }
 }
 
 // The height column is the Y coordinate of the point written beside it: the closed form where V
@@ -222,7 +234,7 @@ TEST(Curve, StreamedExportsEqualTheWholeCurvesBytes)
          {"--diameter", "20", "--corner-radius", "2.5", "--vector", "1,0,0.25", "--from", "-90",
           "--to", "90", "--step", "7.5"}},
         {"degenerate",
-         {"--major-radius", "3", "--minor-radius", "1", "--vector", "0,0,0", "--step", "45"}},
+         {"--major-radius", "3", "--minor-radius", "1", "--vector", "0,1,0", "--step", "45"}},
     };
     for (const auto& [name, args] : requests) {
         for (const char* format : {"csv", "json", "dxf"}) {
@@ -455,6 +467,100 @@ TEST(Curve, BadArgumentsExitWithStatusTwo)
         EXPECT_EQ(run.status, 2) << args[0];
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind("torus-silhouette: ", 0), 0u);
+    }
+}
+
+// What no front can compute from, refused alike by curve and angles: status 2, nothing written,
+// one line that says why.
+TEST(CommandLineFronts, RefuseTheSameInputTheSameWay)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string why;
+    } rows[] = {
+        {"feed at rest", {"--vector", "0,0,0"}, "the displacement V must not be 0,0,0"},
+        {"corner beyond half the diameter",
+         {"--diameter", "20", "--corner-radius", "12"},
+         "--corner-radius 12 is more than half the --diameter 20: no tool has a corner wider than "
+         "its radius"},
+        {"corner radius zero",
+         {"--diameter", "20", "--corner-radius", "0"},
+         "--corner-radius must be above 0, not 0"},
+        {"corner radius negative",
+         {"--diameter=20", "--corner-radius=-1"},
+         "--corner-radius must be above 0, not -1"},
+        {"diameter zero",
+         {"--diameter", "0", "--corner-radius", "1"},
+         "--diameter must be above 0, not 0"},
+        {"diameter negative",
+         {"--diameter", "-8", "--corner-radius", "1"},
+         "--diameter must be above 0, not -8"},
+    };
+    const std::pair<const char*,
+                    int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&)>
+        fronts[] = {{"curve", curve::RunCurve}, {"angles", angles::RunAngles}};
+    for (const auto& row : rows) {
+        for (const auto& [front, run] : fronts) {
+            SCOPED_TRACE(std::string(front) + ": " + row.name);
+            std::vector<std::string> args = row.args;
+            if (std::string(front) == "angles") args.insert(args.end(), {"--height", "1"});
+            std::ostringstream out, err;
+            EXPECT_EQ(run(args, out, err), 2);
+            EXPECT_EQ(out.str(), "");
+            EXPECT_EQ(err.str(), "torus-silhouette: " + row.why + "\n");
+        }
+    }
+    // Beside them: a ball-nose corner, half the diameter, and the two radii with any numbers.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--diameter", "20", "--corner-radius", "10"},
+          {"--major-radius", "-2", "--minor-radius", "0"},
+          {"--vector", "0,0,1e-30"}}) {
+        EXPECT_EQ(Curve(args).status, 0) << args[0];
+        std::vector<std::string> withHeight = args;
+        withHeight.insert(withHeight.end(), {"--height", "1"});
+        std::ostringstream out, err;
+        EXPECT_EQ(angles::RunAngles(withHeight, out, err), 0) << args[0] << err.str();
+    }
+}
+
+// The file's extension names the format, in either case; one that names none is refused unless
+// --format says which, so that contour.txt does not silently hold CSV.
+TEST(Curve, OutputNameNamesItsFormatOrIsRefused)
+{
+    const auto folder = std::filesystem::temp_directory_path();
+    const struct {
+        const char* name;
+        std::vector<std::string> format;
+        int status;
+        const char* starts;  // the file's first bytes; nothing when refused
+    } rows[] = {
+        {"contour.txt", {}, 2, nullptr},
+        {"contour", {}, 2, nullptr},
+        {"contour.csv.bak", {}, 2, nullptr},
+        {"contour.txt", {"--format", "csv"}, 0, "theta_deg,"},
+        {"contour", {"--format=dxf"}, 0, "999\ndxflib"},
+        {"CONTOUR.JSON", {}, 0, "{\"major_radius\""},
+        {"contour.Png", {}, 0, "\x89PNG"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto path = folder / ("torus-silhouette-" + std::string(row.name));
+        std::filesystem::remove(path);
+        std::vector<std::string> args = {"--step", "30", "-o", path.string()};
+        args.insert(args.end(), row.format.begin(), row.format.end());
+        const Outcome run = Curve(args);
+        EXPECT_EQ(run.status, row.status);
+        if (!row.starts) {
+            EXPECT_EQ(run.err, "torus-silhouette: cannot tell a format from the name '" +
+                                   path.string() + "': give --format csv, json, svg, png or dxf\n");
+            EXPECT_FALSE(std::filesystem::exists(path));
+            continue;
+        }
+        std::ifstream written(path, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(written), {}};
+        EXPECT_EQ(bytes.rfind(row.starts, 0), 0u) << bytes.substr(0, 16);
+        std::filesystem::remove(path);
     }
 }
 

@@ -33,9 +33,12 @@ The calculator's fields and buttons, as the headless driver runs them:
 
 The geometric calls take the cutter as ``major_radius`` and
 ``minor_radius`` (default 4 and 4) or as ``diameter`` and ``corner_radius``
-(R = D/2 - r), never both, and ``vector`` (default (100.0789, 0, 1)). Bad
-input raises ValueError or TypeError with the command line's message, the
-keyword named in it ("step_deg must be above 0"). The heavy calls release
+(R = D/2 - r), never both, and ``vector`` (default (100.0789, 0, 1)). A
+diameter and corner radius that no tool has (either not above 0, or the
+corner radius above half the diameter) and a vector (0, 0, 0) are refused;
+the two radii take any numbers. Bad input raises ValueError or TypeError
+with the command line's message, the keyword named in it ("step_deg must be
+above 0"). The heavy calls release
 the GIL, so threads run them side by side.
 
 Example::

@@ -71,14 +71,26 @@ def same_bits(a, b):
 @needs_program
 @pytest.mark.parametrize("args, keywords", CASES)
 def test_curve_is_the_csv_bit_for_bit(args, keywords):
-    text = program("curve", "--step", "0.5", *args)
-    rows = list(csv.reader(io.StringIO(text)))
+    done = subprocess.run(
+        [PROGRAM, "curve", "--step", "0.5", *args],
+        capture_output=True,
+        text=True,
+        check=True,
+    )
+    rows = list(csv.reader(io.StringIO(done.stdout)))
     header, rows = rows[0], rows[1:]
     left_out = "0,1,0" in args
     with pytest.warns(
         RuntimeWarning
-    ) if left_out else contextlib.nullcontext():
+    ) if left_out else contextlib.nullcontext() as caught:
         columns = ts.curve(0, 360, 0.5, **keywords)
+    if left_out:
+        # The command line's notes, word for word.
+        assert [str(w.message) for w in caught] == [
+            line.removeprefix("torus-silhouette: ")
+            for line in done.stderr.splitlines()
+        ]
+        assert "left out 1 section at 0 degrees" in done.stderr
     assert list(columns) == header
     expected = {
         "theta_deg": np.array([float(r[0]) for r in rows]),
@@ -270,6 +282,47 @@ ERRORS = [
         lambda: ts.angles(1, vector=(0, 0, 0)),
         ValueError,
         "the displacement V must not be 0,0,0",
+    ),
+    (
+        lambda: ts.silhouette_points(30, vector=(0, -0.0, 0)),
+        ValueError,
+        "the displacement V must not be 0,0,0",
+    ),
+    (
+        lambda: ts.silhouette_height([0, 30], vector=[0, 0, 0]),
+        ValueError,
+        "the displacement V must not be 0,0,0",
+    ),
+    (
+        lambda: ts.curve(vector=(0, 0, 0)),
+        ValueError,
+        "the displacement V must not be 0,0,0",
+    ),
+    (
+        lambda: ts.silhouette_points(0, diameter=20, corner_radius=12),
+        ValueError,
+        "corner_radius 12 is more than half the diameter 20: no tool has a "
+        "corner wider than its radius",
+    ),
+    (
+        lambda: ts.curve(diameter=20, corner_radius=0),
+        ValueError,
+        "corner_radius must be above 0, not 0",
+    ),
+    (
+        lambda: ts.silhouette_height(0, diameter=20, corner_radius=-1),
+        ValueError,
+        "corner_radius must be above 0, not -1",
+    ),
+    (
+        lambda: ts.angles(1, diameter=0, corner_radius=1),
+        ValueError,
+        "diameter must be above 0, not 0",
+    ),
+    (
+        lambda: ts.angles(1, diameter=-20, corner_radius=2),
+        ValueError,
+        "diameter must be above 0, not -20",
     ),
     (
         lambda: ts.angles(1, diameter=10, major_radius=3),

@@ -104,8 +104,9 @@ struct Cutter {
                                                    const InputNames& names = {});
 };
 
-/// The feed direction V = (x, y, z) along which the cutter moves; it need not be of unit length.
-/// The defaults are the window's initial texts.
+/// The feed direction V = (x, y, z) along which the cutter moves; it need not be of unit length,
+/// but is not 0, 0, 0 (refused: at rest the torus has no silhouette). The defaults are the
+/// window's initial texts.
 struct Feed {
     double x = 100.0789;  ///< the X component of V
     double y = 0;         ///< the Y component of V
@@ -161,8 +162,10 @@ struct CurveSection {
 
 /// How many sections were left out for one reason.
 struct LeftOut {
-    std::string reason;  ///< why, as the command line's note says it
-    std::size_t count;   ///< how many sections
+    std::string reason;                ///< why, as the command line's note says it
+    std::size_t count;                 ///< how many sections
+    std::vector<double> firstDegrees;  ///< the angles of the first few of them, ascending
+    std::string note;                  ///< the command line's note on them, angles and reason
 };
 
 /// What a pass over the curve counted besides the sections it gave.
