@@ -59,6 +59,10 @@ TEST(Library, RefusesWithTheCommandLinesSentences)
          "--height takes a number"},
         {"diameter not a number", [] { ts::Cutter::FromDiameter(kNaN, 1); }, Kind::BadValue,
          "--diameter takes a number, not 'nan'"},
+        {"corner beyond half the diameter", [] { ts::Cutter::FromDiameter(20, 12); },
+         Kind::BadValue, "--corner-radius 12 is more than half the --diameter 20"},
+        {"corner radius zero", [] { ts::Cutter::FromDiameter(20, 0); }, Kind::BadValue,
+         "--corner-radius must be above 0"},
         {"zero step",
          [] {
              ts::SectionCount({0, 360, 0});

@@ -92,7 +92,8 @@ struct Cutter {
     /// The cutter by its two radii.
     TORUS_SILHOUETTE_API static Cutter FromRadii(double majorRadius, double minorRadius);
     /// A bull-nose cutter as a tool sheet gives it: R = diameter / 2 - cornerRadius,
-    /// r = cornerRadius.
+    /// r = cornerRadius. Refused, as the command line refuses them, when no tool has them: a
+    /// diameter or corner radius not above 0, or a corner radius above half the diameter.
     TORUS_SILHOUETTE_API static Cutter FromDiameter(double diameter, double cornerRadius);
     /// The cutter as the command line reads its options: the two radii, or diameter and corner
     /// radius, never both and the last two together; a radius not given is the default. Throws
