@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"cutter_of_the_command_line",
                 kGood,
                 {"--diameter", "10", "--corner-radius", "0"},
-                "a bull-nose cutter needs a corner radius above 0 and at most half the diameter"},
+                "--corner-radius must be above 0, not 0"},
         Refusal{"too_few_sections",
                 kGood,
                 {"--sections", "2"},

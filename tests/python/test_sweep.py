@@ -105,7 +105,8 @@ def test_a_path_that_cannot_be_read_names_its_line(tmp_path, text, message):
      "row 2: x = inf is not a finite number"),
     (EXAMPLE, {"sections": 2}, "^sections takes a whole number from 3"),
     (EXAMPLE, {"flute_length": -1}, "^flute_length takes a length above 0"),
-    (EXAMPLE, {"diameter": 10, "corner_radius": 0}, "bull-nose cutter"),
+    (EXAMPLE, {"diameter": 10, "corner_radius": 0},
+     "^corner_radius must be above 0, not 0$"),
     (EXAMPLE, {"moves": (3, 1)}, "moves takes"),
     (EXAMPLE, {"input": "gcode"}, "^input takes apt or csv"),
 ])
