@@ -55,6 +55,16 @@ TEST(Library, RefusesWithTheCommandLinesSentences)
              ts::EveryAngle({}, {0, 0, 0}, 1);
          },
          Kind::BadValue, "the displacement V must not be 0,0,0"},
+        {"zero feed for a point",
+         [] {
+             ts::SilhouetteAt({}, {0, 0, 0}, 0.0);
+         },
+         Kind::BadValue, "the displacement V must not be 0,0,0"},
+        {"zero feed for a curve",
+         [] {
+             ts::ComputeCurve({}, {0, -0.0, 0});
+         },
+         Kind::BadValue, "the displacement V must not be 0,0,0"},
         {"height not a number", [] { ts::EveryAngle({}, {}, kNaN); }, Kind::BadValue,
          "--height takes a number"},
         {"diameter not a number", [] { ts::Cutter::FromDiameter(kNaN, 1); }, Kind::BadValue,
@@ -143,6 +153,10 @@ TEST(Library, CurveVisitorSeesTheCurvesSectionsAndStopsWhenAsked)
     ASSERT_EQ(curve.counts.leftOut.size(), 1u);
     EXPECT_GE(curve.counts.leftOut[0].count, 1u);
     EXPECT_EQ(curve.sections.size() + curve.counts.leftOut[0].count, 361u);
+    // The left-out angles are named, and the note is the command line's.
+    EXPECT_EQ(curve.counts.leftOut[0].firstDegrees, std::vector<double>{0.0});
+    EXPECT_EQ(curve.counts.leftOut[0].note,
+              "left out 1 section at 0 degrees: V parallel to the centre line's tangent (|n| = 0)");
     EXPECT_FALSE(ts::SilhouetteAt({}, alongY, 0.0));
     EXPECT_NE(curve.sections.front().thetaDegrees, 0.0);
 
