@@ -28,6 +28,14 @@ void RunInOrder(unsigned jobs, const std::function<std::unique_ptr<Chunk>()>& re
     // The jobs take chunks from a queue; this thread reads ahead and writes the oldest chunk
     // once it is done.
     jobs = std::max(1u, jobs);
+    if (jobs == 1) {
+        // One job computes on this thread, each chunk in turn: no thread started.
+        while (const std::unique_ptr<Chunk> chunk = read()) {
+            chunk->compute();
+            write(*chunk);
+        }
+        return;
+    }
     const std::size_t maxInFlight = std::max<std::size_t>(1, chunksPerJob) * jobs;
     std::mutex mutex;
     std::condition_variable workReady, chunkDone;

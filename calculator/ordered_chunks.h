@@ -21,7 +21,8 @@ public:
 // for any number of jobs, and no job waits for another at a chunk's end. `read` gives the next
 // chunk, or null at the end of the input. At most `chunksPerJob` chunks per job are held at a
 // time, so memory stays bounded by the chunks' size. An exception from read, compute or write is
-// thrown again here once the jobs have stopped; the chunks after it are dropped unwritten.
+// thrown again here once the jobs have stopped; the chunks after it are dropped unwritten. One
+// job computes on the calling thread and starts none.
 void RunInOrder(unsigned jobs, const std::function<std::unique_ptr<Chunk>()>& read,
                 const std::function<void(Chunk&)>& write, std::size_t chunksPerJob = 4);
 

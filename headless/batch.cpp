@@ -80,11 +80,25 @@ struct Line {
 
 // The next line without its newline, or tooLong with the rest of it skipped unkept. False at
 // the end of the input.
-bool ReadLine(std::istream& in, std::vector<char>& buffer, Line& line)
+// Room for the longest line kept and one character more, taken without clearing it: a batch of a
+// few short lines touches only the pages they fill, not a whole mebibyte.
+class LineBuffer {
+public:
+    char* data()
+    {
+        if (!bytes_) bytes_ = std::make_unique_for_overwrite<char[]>(size());
+        return bytes_.get();
+    }
+    static constexpr std::size_t size() { return kMaxLineBytes + 1; }
+
+private:
+    std::unique_ptr<char[]> bytes_;
+};
+
+bool ReadLine(std::istream& in, LineBuffer& buffer, Line& line)
 {
     if (in.peek() == std::char_traits<char>::eof()) return false;
     // getline stores at most size - 1 characters and fails if the line goes on past them.
-    buffer.resize(kMaxLineBytes + 1);
     in.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     const auto got = static_cast<std::size_t>(in.gcount());
     line.tooLong = in.fail() && !in.eof();
@@ -119,7 +133,7 @@ struct BatchChunk : calculator::Chunk {
 };
 
 // Reads up to a chunk of lines that are not blank; false once the input is at its end.
-bool ReadChunk(std::istream& in, std::vector<char>& buffer, std::size_t& number, BatchChunk& chunk)
+bool ReadChunk(std::istream& in, LineBuffer& buffer, std::size_t& number, BatchChunk& chunk)
 {
     // Small chunks keep every job busy to the end; their bytes bound what a batch holds.
     constexpr std::size_t kChunkLines = 64, kChunkBytes = std::size_t{256} << 10;
@@ -156,7 +170,7 @@ void BatchChunk::compute()
 void RunBatch(std::istream& in, std::ostream& out, const std::string& separator, unsigned jobs)
 {
     calculator::Progress progress("batch", 0);
-    std::vector<char> buffer;
+    LineBuffer buffer;
     std::size_t number = 0, done = 0;
     bool more = true;
     calculator::RunInOrder(

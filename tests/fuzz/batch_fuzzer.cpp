@@ -1,6 +1,6 @@
 // Arbitrary bytes as a batch: the line splitter, the JSON reader and the scenario runner. Every
 // line that is not blank gets exactly one result line, in order, each a JSON object: an error
-// object for a line that cannot be run, a document otherwise.
+// object for a line that cannot be run, a document otherwise; more jobs change nothing.
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -19,9 +19,20 @@ bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t\r") == 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
-    std::istringstream in(input);
+    const char* separator = size % 2 ? "," : ".";
+    // One job, on this thread, keeps the search fast; one input in 64 also goes through 2 or 3
+    // jobs, whose threads cost far more, and must come out the same.
     std::ostringstream out;
-    headless::RunBatch(in, out, size % 2 ? "," : ".", 1 + size % 3);
+    {
+        std::istringstream in(input);
+        headless::RunBatch(in, out, separator, 1);
+    }
+    if (size % 64 == 63) {
+        std::istringstream in(input);
+        std::ostringstream threaded;
+        headless::RunBatch(in, threaded, separator, 2 + size / 64 % 2);
+        Check(threaded.str() == out.str(), "the same output for any number of jobs");
+    }
 
     std::size_t expected = 0, number = 0;
     std::istringstream lines(input), results(out.str());
