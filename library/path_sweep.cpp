@@ -128,11 +128,14 @@ void CheckPathSweep(const PathSweep& sweep, const InputNames& names)
 void SweepPath(PathSource& source, const PathSweep& sweep, std::optional<int> jobs,
                const PathVisitor& visit, const InputNames& names)
 {
-    const auto [request, threads] = Guarded([&] {
+    // Named members, not a structured binding: clang 14 lets no lambda below capture one.
+    const auto prepared = Guarded([&] {
         const calculator::PathSweepRequest r = Request(sweep, names);
         return std::pair{
             r, jobs ? headless::JobCount(std::to_string(*jobs)) : calculator::DefaultJobs()};
     });
+    const calculator::PathSweepRequest& request = prepared.first;
+    const unsigned threads = prepared.second;
     // The visitor's own exceptions pass through as they are.
     PathGuarded([&] {
         calculator::SweepPath(
