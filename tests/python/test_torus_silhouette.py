@@ -7,6 +7,7 @@ import io
 import json
 import os
 import pathlib
+import re
 import subprocess
 import threading
 import time
@@ -496,6 +497,28 @@ def test_stub_names_every_export():
     assert set(ts.__all__) <= named
     for name in ts.__all__:
         assert getattr(ts, name).__doc__, name
+
+
+def test_stub_defaults_are_the_modules():
+    stub = ast.parse(
+        (pathlib.Path(ts.__file__).parent / "__init__.pyi").read_text()
+    )
+    checked = 0
+    for node in stub.body:
+        if not isinstance(node, ast.FunctionDef):
+            continue
+        args = node.args
+        for arg, default in zip(args.kwonlyargs, args.kw_defaults):
+            if arg.arg != "vector":
+                continue
+            # pybind11 writes the default into the signature line.
+            signature = getattr(ts, node.name).__doc__.splitlines()[0]
+            found = re.search(r"vector: \w+ = (\([^)]*\))", signature)
+            assert found, signature
+            runtime = ast.literal_eval(found.group(1))
+            assert ast.literal_eval(default) == runtime, node.name
+            checked += 1
+    assert checked >= 4
 
 
 def test_sweep_on_a_local_cluster_of_two_workers():
