@@ -365,13 +365,13 @@ BENCHMARK(BM_SweepVertex)->UseManualTime()->Unit(benchmark::kNanosecond)->Iterat
 const geometry::Cutter kScallopCutter{3, 2};
 void BM_Curve360(benchmark::State& state)
 {
-    geometry::CurveRequest request;
+    sections::CurveRequest request;
     request.cutter.R = kScallopCutter.R;
     request.cutter.r = kScallopCutter.r;
     request.from = 0;
     request.to = 359;
     request.step = 1;
-    for (auto _ : state) benchmark::DoNotOptimize(geometry::ComputeCurve(request).sections.size());
+    for (auto _ : state) benchmark::DoNotOptimize(sections::ComputeCurve(request).sections.size());
 }
 void BM_ScallopQuery(benchmark::State& state)
 {
