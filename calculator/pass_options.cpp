@@ -13,9 +13,6 @@ std::string Shortest(double v)
     return {text, std::to_chars(text, text + sizeof text, v).ptr};
 }
 
-constexpr std::string_view kRadii[] = {"--major-radius", "--minor-radius", "--diameter",
-                                       "--corner-radius"};
-
 double CheckedAngle(std::string_view name, double degrees)
 {
     if (!(std::fabs(degrees) < 90))
@@ -26,42 +23,48 @@ double CheckedAngle(std::string_view name, double degrees)
 
 }  // namespace
 
+bool PassOptions::isRadius(std::string_view name) const
+{
+    const CutterNames& n = names_.cutter;
+    return name == n.majorRadius || name == n.minorRadius || name == n.diameter ||
+           name == n.cornerRadius;
+}
+
 void PassOptions::addTo(OptionReader& reader)
 {
-    for (std::string_view name : kRadii)
-        reader.value(name, [this, name](const std::string& text) { take(name, text); });
-    for (std::string_view name : {"--lead", "--tilt", "--surface-radius", "--pattern"})
+    const CutterNames& n = names_.cutter;
+    for (std::string_view name : {n.majorRadius, n.minorRadius, n.diameter, n.cornerRadius,
+                                  names_.lead, names_.tilt, names_.surfaceRadius, names_.pattern})
         reader.value(name, [this, name](const std::string& text) { take(name, text); });
 }
 
 bool PassOptions::take(std::string_view name, std::string_view text)
 {
-    if (name == "--pattern") {
+    if (name == names_.pattern) {
         pattern_ = PatternNamed(text);
         return true;
     }
-    for (std::string_view radius : kRadii)
-        if (name == radius) return radii_.take(name, text);
-    if (name == "--lead" || name == "--tilt" || name == "--surface-radius")
+    if (isRadius(name)) return radii_.take(name, text);
+    if (name == names_.lead || name == names_.tilt || name == names_.surfaceRadius)
         return take(name, OptionNumber(name, text));
     return false;
 }
 
 bool PassOptions::take(std::string_view name, double value)
 {
-    for (std::string_view radius : kRadii)
-        if (name == radius) return radii_.take(name, value);
+    if (isRadius(name)) return radii_.take(name, value);
+    if (name != names_.lead && name != names_.tilt && name != names_.surfaceRadius) return false;
     value = OptionNumber(name, value);
-    if (name == "--lead")
+    if (name == names_.lead)
         lead_ = CheckedAngle(name, value);
-    else if (name == "--tilt")
+    else if (name == names_.tilt)
         tilt_ = CheckedAngle(name, value);
-    else if (name == "--surface-radius") {
+    else {
         if (value == 0)
-            throw InputError("--surface-radius must not be 0 (leave it out for a flat surface)");
+            throw InputError(std::string(name) +
+                             " must not be 0 (leave it out for a flat surface)");
         surfaceRadius_ = value;
-    } else
-        return false;
+    }
     return true;
 }
 

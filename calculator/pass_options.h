@@ -10,10 +10,23 @@
 // the Python module's keywords), read and checked one way, and the wording of what they refuse.
 namespace calculator {
 
+// The names the pass options go by in a front.
+struct PassNames {
+    CutterNames cutter;
+    std::string_view lead, tilt, surfaceRadius, pattern;
+};
+inline constexpr PassNames kPassOptionNames{kCutterOptionNames, "--lead", "--tilt",
+                                            "--surface-radius", "--pattern"};
+
 // The cutter by its radii (or diameter and corner radius) without a feed vector, and how it
 // stands and moves: --lead, --tilt, --surface-radius, --pattern.
 class PassOptions {
 public:
+    explicit PassOptions(const PassNames& names = kPassOptionNames)
+        : names_(names), radii_(names.cutter)
+    {
+    }
+
     // Registers the cutter's four radii options and the pass options on `reader`.
     void addTo(OptionReader& reader);
 
@@ -28,6 +41,8 @@ public:
     machining::Passes passes() const;
 
 private:
+    bool isRadius(std::string_view name) const;
+    PassNames names_;
     CutterOptions radii_;
     double lead_ = 0, tilt_ = 0;
     std::optional<double> surfaceRadius_;

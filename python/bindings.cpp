@@ -473,6 +473,105 @@ py::list RunMany(const py::iterable& scenarios, const std::string& separator,
     return documents;
 }
 
+// The keywords of the calls that place passes of a cutter, named as Python names them.
+constexpr ts::PassNames kPassKeywords{"lead",    "tilt",     "surface_radius",
+                                      "pattern", "stepover", "height"};
+
+struct PassKeywords {
+    double lead, tilt;
+    std::optional<double> surfaceRadius;
+    std::string pattern;
+    std::optional<double> majorRadius, minorRadius, diameter, cornerRadius;
+
+    ts::Cutter Cutter() const
+    {
+        return ts::Cutter::FromOptions(majorRadius, minorRadius, diameter, cornerRadius, kKeywords);
+    }
+    ts::Passes Passes() const
+    {
+        return {lead, tilt, surfaceRadius, ts::PatternNamed(pattern, kPassKeywords)};
+    }
+};
+
+// scallop() and stepover(): one answer for each element, without the GIL.
+py::object ScallopAnswers(const PassKeywords& keywords, const Doubles& given, bool byHeight)
+{
+    const ts::Cutter cutter = keywords.Cutter();
+    const ts::Passes passes = keywords.Passes();
+    const std::vector<double> in(given.data(), given.data() + given.size());
+    std::vector<ts::Scallop> out;
+    {
+        py::gil_scoped_release unlocked;
+        out = byHeight ? ts::StepoverForHeights(cutter, passes, in, kKeywords, kPassKeywords)
+                       : ts::ScallopForStepovers(cutter, passes, in, kKeywords, kPassKeywords);
+    }
+    const py::object type = py::module_::import("torus_silhouette._core").attr("Scallop");
+    if (given.ndim() == 0)
+        return type(out[0].height, out[0].stepover, out[0].cuspAcross, out[0].cuspUp);
+    py::array_t<double> height(Shape(given)), stepover(Shape(given)), across(Shape(given)),
+        up(Shape(given));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        height.mutable_data()[i] = out[i].height;
+        stepover.mutable_data()[i] = out[i].stepover;
+        across.mutable_data()[i] = out[i].cuspAcross;
+        up.mutable_data()[i] = out[i].cuspUp;
+    }
+    return type(height, stepover, across, up);
+}
+
+py::object Scallop(const PassKeywords& keywords, const Doubles& stepover)
+{
+    return ScallopAnswers(keywords, stepover, false);
+}
+
+py::object Stepover(const PassKeywords& keywords, const Doubles& height)
+{
+    return ScallopAnswers(keywords, height, true);
+}
+
+py::object Profile(const PassKeywords& keywords)
+{
+    const ts::Cutter cutter = keywords.Cutter();
+    const ts::Passes passes = keywords.Passes();
+    std::vector<ts::ProfilePoint> points;
+    {
+        py::gil_scoped_release unlocked;
+        points = ts::MachinedProfile(cutter, passes, 1001, kKeywords, kPassKeywords);
+    }
+    const auto n = static_cast<py::ssize_t>(points.size());
+    py::array_t<double> across(n), up(n);
+    for (py::ssize_t i = 0; i < n; ++i) {
+        across.mutable_data()[i] = points[static_cast<std::size_t>(i)].across;
+        up.mutable_data()[i] = points[static_cast<std::size_t>(i)].up;
+    }
+    return py::module_::import("torus_silhouette._core").attr("Profile")(across, up);
+}
+
+// Binds f(keywords, first...) as name(first..., *, lead, tilt, surface_radius, pattern,
+// major_radius, minor_radius, diameter, corner_radius).
+template <class... Args>
+void DefPasses(py::module_& m, const char* name, py::object (*f)(const PassKeywords&, Args...),
+               const std::string& doc, const char* first = nullptr)
+{
+    const std::string text = Wrapped(doc);
+    auto call = [f](Args... args, double lead, double tilt, std::optional<double> rho,
+                    std::string pattern, std::optional<double> R, std::optional<double> r,
+                    std::optional<double> D, std::optional<double> corner) {
+        return f(PassKeywords{lead, tilt, rho, std::move(pattern), R, r, D, corner}, args...);
+    };
+    auto define = [&](auto... leading) {
+        m.def(name, call, leading..., py::kw_only(), py::arg("lead") = 0.0, py::arg("tilt") = 0.0,
+              py::arg("surface_radius") = py::none(), py::arg("pattern") = "one-way",
+              py::arg("major_radius") = py::none(), py::arg("minor_radius") = py::none(),
+              py::arg("diameter") = py::none(), py::arg("corner_radius") = py::none(),
+              text.c_str());
+    };
+    if constexpr (sizeof...(Args) == 1)
+        define(py::arg(first));
+    else
+        define();
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, m)
@@ -489,6 +588,48 @@ PYBIND11_MODULE(_core, m)
                 e.what());
         }
     });
+
+    const py::object namedtuple = py::module_::import("collections").attr("namedtuple");
+    m.attr("Scallop") = namedtuple("Scallop", "height stepover cusp_across cusp_up");
+    m.attr("Scallop").attr("__module__") = "torus_silhouette";
+    m.attr("Scallop").attr("__doc__") =
+        "The scallop between neighbouring passes: its height above the design surface, the "
+        "stepover, and the cusp across the feed and up from the first pass's contact point "
+        "(float64 arrays of the input's shape, or floats for a scalar).";
+    m.attr("Profile") = namedtuple("Profile", "across up");
+    m.attr("Profile").attr("__module__") = "torus_silhouette";
+    m.attr("Profile").attr("__doc__") =
+        "The machined profile of one pass: across and up from its contact point (float64 "
+        "arrays, from one end of the corner to the other).";
+    const std::string passDoc =
+        "\n\nThe pass: lead and tilt in degrees, within (-90, 90), lean the tool axis toward the "
+        "feed and across it; surface_radius makes the surface a cylinder along the feed (convex "
+        "above 0, concave below; None: flat); pattern is 'one-way' or 'zigzag'. The cutter: "
+        "major_radius (the flat end's R >= 0) and minor_radius (the corner's r > 0), default " +
+        Shortest(ts::Cutter{}.majorRadius) + " and " + Shortest(ts::Cutter{}.minorRadius) +
+        ", or diameter and corner_radius (R = D/2 - r). A cutter that gouges a concave surface "
+        "raises ValueError naming the depth and where; so does a stepover wider than the cutter "
+        "can bridge. The loop runs without the GIL.";
+    DefPasses(m, "scallop", &Scallop,
+              "The exact scallop between neighbouring passes `stepover` apart along the surface "
+              "(mm, > 0), as `torus-silhouette scallop --stepover` gives it, vectorised over an "
+              "array of stepovers: a Scallop of arrays, or of floats for a scalar." +
+                  passDoc,
+              "stepover");
+    DefPasses(m, "stepover", &Stepover,
+              "The largest stepover whose scallop does not exceed `height` (mm, >= 0), as "
+              "`torus-silhouette scallop --height` gives it, with that stepover's scallop and "
+              "cusp, vectorised over an array of heights: a Scallop of arrays, or of floats for a "
+              "scalar. Beyond the highest scallop the cutter can leave, the widest stepover it "
+              "can bridge." +
+                  passDoc,
+              "height");
+    DefPasses(m, "profile", &Profile,
+              "The machined profile of one pass, as `torus-silhouette profile` writes it: a "
+              "Profile of the across and up arrays from one end of the corner to the other, the "
+              "contact point (0, 0) among them. surface_radius and pattern are checked as for "
+              "scallop; they do not change one pass's profile." +
+                  passDoc);
 
     m.attr("Angles") = py::module_::import("collections")
                            .attr("namedtuple")("Angles", "degrees radians tangent every_angle");

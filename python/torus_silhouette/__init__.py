@@ -25,6 +25,17 @@ The surface a cutter sweeps along a five-axis tool path:
   sweeps a part of the path, with the whole path's move numbers.
 * ``path_moves(path)``: how many moves a path has.
 
+The mark a bull-nose cutter leaves, at any lead and tilt, on a flat surface
+or a cylinder along the feed, one way or zig-zag:
+
+* ``scallop(stepover)``: the exact scallop between neighbouring passes, as a
+  ``Scallop(height, stepover, cusp_across, cusp_up)``, vectorised over an
+  array of stepovers.
+* ``stepover(height)``: the largest stepover whose scallop does not exceed
+  the height, likewise.
+* ``profile()``: the machined profile of one pass, as a ``Profile`` of its
+  ``across`` and ``up`` arrays.
+
 The calculator's fields and buttons, as the headless driver runs them:
 
 * ``Calculator``: one session, a press at a time.
@@ -55,31 +66,41 @@ Example::
 from torus_silhouette._core import (
     Angles,
     Calculator,
+    Profile,
+    Scallop,
     SweptSurface,
     __version__,
     angles,
     curve,
     path_moves,
+    profile,
     real_roots,
     run,
     run_many,
+    scallop,
     silhouette_height,
     silhouette_points,
+    stepover,
     sweep,
 )
 
 __all__ = [
     "Angles",
     "Calculator",
+    "Profile",
+    "Scallop",
     "SweptSurface",
     "__version__",
     "angles",
     "curve",
     "path_moves",
+    "profile",
     "real_roots",
     "run",
     "run_many",
+    "scallop",
     "silhouette_height",
     "silhouette_points",
+    "stepover",
     "sweep",
 ]

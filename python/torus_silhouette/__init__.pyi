@@ -146,3 +146,63 @@ def run_many(
     jobs: int | None = None,
 ) -> list[dict[str, Any]]:
     """Many scenarios through the batch engine, in order."""
+
+
+class Scallop(NamedTuple):
+    """The scallop between neighbouring passes."""
+
+    height: Any
+    stepover: Any
+    cusp_across: Any
+    cusp_up: Any
+
+
+class Profile(NamedTuple):
+    """The machined profile of one pass."""
+
+    across: npt.NDArray[np.float64]
+    up: npt.NDArray[np.float64]
+
+
+def scallop(
+    stepover: npt.ArrayLike,
+    *,
+    lead: float = 0,
+    tilt: float = 0,
+    surface_radius: float | None = None,
+    pattern: Literal["one-way", "zigzag"] = "one-way",
+    major_radius: float | None = None,
+    minor_radius: float | None = None,
+    diameter: float | None = None,
+    corner_radius: float | None = None,
+) -> Scallop:
+    """The exact scallop between passes a stepover apart."""
+
+
+def stepover(
+    height: npt.ArrayLike,
+    *,
+    lead: float = 0,
+    tilt: float = 0,
+    surface_radius: float | None = None,
+    pattern: Literal["one-way", "zigzag"] = "one-way",
+    major_radius: float | None = None,
+    minor_radius: float | None = None,
+    diameter: float | None = None,
+    corner_radius: float | None = None,
+) -> Scallop:
+    """The largest stepover whose scallop does not exceed the height."""
+
+
+def profile(
+    *,
+    lead: float = 0,
+    tilt: float = 0,
+    surface_radius: float | None = None,
+    pattern: Literal["one-way", "zigzag"] = "one-way",
+    major_radius: float | None = None,
+    minor_radius: float | None = None,
+    diameter: float | None = None,
+    corner_radius: float | None = None,
+) -> Profile:
+    """The machined profile of one pass, across and up."""

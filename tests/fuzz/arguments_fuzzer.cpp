@@ -1,8 +1,8 @@
-// The curve and angles command lines on arbitrary arguments. The input is arguments separated by
-// NUL bytes; the first byte picks the command. -o is dropped (no files are written), plots are
-// asked as CSV, and requests of more than 10^5 sections are skipped: what they cost is time, which
-// the benchmarks measure. Bad arguments exit with status 2 and say why on standard error;
-// otherwise the output holds no infinity and no NaN.
+// The curve, angles, scallop and profile command lines on arbitrary arguments. The input is
+// arguments separated by NUL bytes; the first byte picks the command (modulo 4, in that order). -o
+// is dropped (no files are written), plots are asked as CSV, and requests of more than 10^5
+// sections are skipped: what they cost is time, which the benchmarks measure. Bad arguments exit
+// with status 2 and say why on standard error; otherwise the output holds no infinity and no NaN.
 #include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -13,6 +13,8 @@
 #include "angles/angles_cli.h"
 #include "curve/curve_cli.h"
 #include "invariants.h"
+#include "profile/profile_cli.h"
+#include "scallop/scallop_cli.h"
 
 namespace {
 
@@ -48,7 +50,9 @@ double Last(const std::vector<std::string>& args, const char* option, double oth
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
-    const bool angles = data[0] % 2 == 1;
+    enum Command { Curve, Angles, Scallop, Profile };
+    const auto command = static_cast<Command>(data[0] % 4);
+    const bool angles = command == Angles;
     std::vector<std::string> args;
     std::string current;
     for (std::size_t i = 1; i < size; ++i) {
@@ -66,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (args[i + 1] == "svg" || args[i + 1] == "png"))
             args[i + 1] = "csv";
     }
-    if (!angles) {
+    if (command == Curve) {
         const double span = Last(args, "--to", 360) - Last(args, "--from", 0);
         if (!(span / Last(args, "--step", 1) <= 1e5)) return 0;
     }
@@ -74,8 +78,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Capped sink;
     std::ostream out(&sink);
     std::ostringstream err;
-    const int status = angles ? angles::RunAngles(args, out, err) : curve::RunCurve(args, out, err);
+    const int status = command == Angles    ? angles::RunAngles(args, out, err)
+                       : command == Scallop ? scallop::RunScallop(args, out, err)
+                       : command == Profile ? profile::RunProfile(args, out, err)
+                                            : curve::RunCurve(args, out, err);
     Check(status == 0 || status == 1 || status == 2, "the exit status is 0, 1 or 2");
+    if (status == 1 && (command == Scallop || command == Profile)) {
+        // Nothing is written to a file here, so the one way to fail is to gouge.
+        Check(sink.kept.empty(), "a gouging cutter writes no output");
+        Check(err.str().rfind("torus-silhouette: gouges: ", 0) == 0,
+              "a gouging cutter says so, with the depth and where");
+    }
     if (status == 2) {
         Check(sink.kept.empty(), "refused arguments write no output");
         const std::string e = err.str();
@@ -86,9 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool help = false;
         for (const std::string& a : args) help = help || a == "--help" || a == "-h";
         if (!help) Check(!HasInfOrNan(sink.kept), "no infinity or NaN in the output");
-        if (angles && !help && !sink.kept.empty() && sink.kept.front() == '{')
+        if ((angles || command == Scallop) && !help && !sink.kept.empty() &&
+            sink.kept.front() == '{')
             Check(!nlohmann::json::parse(sink.kept, nullptr, false).is_discarded(),
-                  "the angles document is JSON");
+                  "the angles and scallop documents are JSON");
     }
     return 0;
 }
