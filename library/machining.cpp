@@ -14,29 +14,37 @@ using detail::Guarded;
 
 namespace {
 
-calculator::PassOptions Options(const Cutter& cutter, const PassPose& pose, const Passes& passes)
+calculator::PassOptions Options(const Cutter& cutter, const PassPose& pose, const Passes& passes,
+                                const InputNames& names = {}, const PassNames& passNames = {})
 {
-    calculator::PassOptions options;
-    options.take("--major-radius", cutter.majorRadius);
-    options.take("--minor-radius", cutter.minorRadius);
-    options.take("--lead", pose.leadDegrees);
-    options.take("--tilt", pose.tiltDegrees);
-    if (passes.surfaceRadius) options.take("--surface-radius", *passes.surfaceRadius);
-    options.take("--pattern", passes.pattern == PassPattern::Zigzag ? "zigzag" : "one-way");
+    const calculator::PassNames n{
+        {names.majorRadius, names.minorRadius, names.diameter, names.cornerRadius, names.vector},
+        passNames.lead,
+        passNames.tilt,
+        passNames.surfaceRadius,
+        passNames.pattern};
+    calculator::PassOptions options(n);
+    options.take(n.cutter.majorRadius, cutter.majorRadius);
+    options.take(n.cutter.minorRadius, cutter.minorRadius);
+    options.take(n.lead, pose.leadDegrees);
+    options.take(n.tilt, pose.tiltDegrees);
+    if (passes.surfaceRadius) options.take(n.surfaceRadius, *passes.surfaceRadius);
+    options.take(n.pattern, passes.pattern == PassPattern::Zigzag ? "zigzag" : "one-way");
     return options;
 }
 
 ProfilePoint Of(const machining::ProfilePoint& p) { return {p.across, p.up}; }
 
 ScallopResult Solve(const Cutter& cutter, const PassPose& pose, const Passes& passes,
-                    bool byStepover, double value)
+                    bool byStepover, double value, const InputNames& names = {},
+                    const PassNames& passNames = {})
 {
     return Guarded([&] {
-        const calculator::PassOptions options = Options(cutter, pose, passes);
+        const calculator::PassOptions options = Options(cutter, pose, passes, names, passNames);
         if (byStepover)
-            calculator::CheckedStepover("--stepover", value);
+            calculator::CheckedStepover(passNames.stepover, value);
         else
-            calculator::CheckedHeight("--height", value);
+            calculator::CheckedHeight(passNames.height, value);
         const machining::ScallopSolver solver(options.cutter(), options.pose(), options.passes());
         const machining::ScallopAnswer answer =
             byStepover ? solver.forStepover(value) : solver.forHeight(value);
@@ -68,6 +76,32 @@ ScallopResult StepoverForHeight(const Cutter& cutter, const PassPose& pose, cons
                                 double height)
 {
     return Solve(cutter, pose, passes, false, height);
+}
+
+ScallopResult ScallopForStepover(const Cutter& cutter, const PassPose& pose, const Passes& passes,
+                                 double stepover, const InputNames& names,
+                                 const PassNames& passNames)
+{
+    return Solve(cutter, pose, passes, true, stepover, names, passNames);
+}
+
+ScallopResult StepoverForHeight(const Cutter& cutter, const PassPose& pose, const Passes& passes,
+                                double height, const InputNames& names, const PassNames& passNames)
+{
+    return Solve(cutter, pose, passes, false, height, names, passNames);
+}
+
+PassPattern PassPatternNamed(std::string_view name)
+{
+    return Guarded([&] {
+        return calculator::PatternNamed(name) == machining::Pattern::Zigzag ? PassPattern::Zigzag
+                                                                            : PassPattern::OneWay;
+    });
+}
+
+std::string GougeText(const Gouge& gouge)
+{
+    return calculator::GougeText({gouge.depth, {gouge.where.across, gouge.where.up}});
 }
 
 std::vector<ProfilePoint> PassProfile(const Cutter& cutter, const PassPose& pose,

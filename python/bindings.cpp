@@ -487,35 +487,51 @@ struct PassKeywords {
     {
         return ts::Cutter::FromOptions(majorRadius, minorRadius, diameter, cornerRadius, kKeywords);
     }
-    ts::Passes Passes() const
-    {
-        return {lead, tilt, surfaceRadius, ts::PatternNamed(pattern, kPassKeywords)};
-    }
+    ts::PassPose Pose() const { return {lead, tilt}; }
+    ts::Passes Passes() const { return {ts::PassPatternNamed(pattern), surfaceRadius}; }
 };
 
-// scallop() and stepover(): one answer for each element, without the GIL.
+// scallop() and stepover(): one answer for each element, without the GIL; a gouge or a
+// refusal stops the loop and is raised once the GIL is back.
 py::object ScallopAnswers(const PassKeywords& keywords, const Doubles& given, bool byHeight)
 {
     const ts::Cutter cutter = keywords.Cutter();
+    const ts::PassPose pose = keywords.Pose();
     const ts::Passes passes = keywords.Passes();
-    const std::vector<double> in(given.data(), given.data() + given.size());
-    std::vector<ts::Scallop> out;
-    {
-        py::gil_scoped_release unlocked;
-        out = byHeight ? ts::StepoverForHeights(cutter, passes, in, kKeywords, kPassKeywords)
-                       : ts::ScallopForStepovers(cutter, passes, in, kKeywords, kPassKeywords);
-    }
-    const py::object type = py::module_::import("torus_silhouette._core").attr("Scallop");
-    if (given.ndim() == 0)
-        return type(out[0].height, out[0].stepover, out[0].cuspAcross, out[0].cuspUp);
+    const auto n = static_cast<std::size_t>(given.size());
     py::array_t<double> height(Shape(given)), stepover(Shape(given)), across(Shape(given)),
         up(Shape(given));
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        height.mutable_data()[i] = out[i].height;
-        stepover.mutable_data()[i] = out[i].stepover;
-        across.mutable_data()[i] = out[i].cuspAcross;
-        up.mutable_data()[i] = out[i].cuspUp;
+    const double* in = given.data();
+    double* h = height.mutable_data();
+    double* s = stepover.mutable_data();
+    double* u = across.mutable_data();
+    double* v = up.mutable_data();
+    std::optional<std::string> failure;
+    {
+        py::gil_scoped_release unlocked;
+        for (std::size_t i = 0; i < n && !failure; ++i) {
+            try {
+                const ts::ScallopResult r =
+                    byHeight ? ts::StepoverForHeight(cutter, pose, passes, in[i], kKeywords,
+                                                     kPassKeywords)
+                             : ts::ScallopForStepover(cutter, pose, passes, in[i], kKeywords,
+                                                      kPassKeywords);
+                if (r.gouge) {
+                    failure = ts::GougeText(*r.gouge);
+                } else {
+                    h[i] = r.scallop->height;
+                    s[i] = r.scallop->stepover;
+                    u[i] = r.scallop->cusp.across;
+                    v[i] = r.scallop->cusp.up;
+                }
+            } catch (const ts::Error& e) {
+                failure = e.what();
+            }
+        }
     }
+    if (failure) throw ts::Error(*failure);
+    const py::object type = py::module_::import("torus_silhouette._core").attr("Scallop");
+    if (given.ndim() == 0) return type(h[0], s[0], u[0], v[0]);
     return type(height, stepover, across, up);
 }
 
@@ -532,11 +548,11 @@ py::object Stepover(const PassKeywords& keywords, const Doubles& height)
 py::object Profile(const PassKeywords& keywords)
 {
     const ts::Cutter cutter = keywords.Cutter();
-    const ts::Passes passes = keywords.Passes();
+    const ts::PassPose pose = keywords.Pose();
     std::vector<ts::ProfilePoint> points;
     {
         py::gil_scoped_release unlocked;
-        points = ts::MachinedProfile(cutter, passes, 1001, kKeywords, kPassKeywords);
+        points = ts::PassProfile(cutter, pose, 1001);
     }
     const auto n = static_cast<py::ssize_t>(points.size());
     py::array_t<double> across(n), up(n);
@@ -624,12 +640,21 @@ PYBIND11_MODULE(_core, m)
               "can bridge." +
                   passDoc,
               "height");
-    DefPasses(m, "profile", &Profile,
-              "The machined profile of one pass, as `torus-silhouette profile` writes it: a "
-              "Profile of the across and up arrays from one end of the corner to the other, the "
-              "contact point (0, 0) among them. surface_radius and pattern are checked as for "
-              "scallop; they do not change one pass's profile." +
-                  passDoc);
+    m.def(
+        "profile",
+        [](double lead, double tilt, std::optional<double> R, std::optional<double> r,
+           std::optional<double> D, std::optional<double> corner) {
+            return Profile(PassKeywords{lead, tilt, std::nullopt, "one-way", R, r, D, corner});
+        },
+        py::kw_only(), py::arg("lead") = 0.0, py::arg("tilt") = 0.0,
+        py::arg("major_radius") = py::none(), py::arg("minor_radius") = py::none(),
+        py::arg("diameter") = py::none(), py::arg("corner_radius") = py::none(),
+        Wrapped("The machined profile of one pass, as `torus-silhouette profile` writes it: a "
+                "Profile of the across and up arrays from one end of the corner to the other, "
+                "the contact point (0, 0) among them. lead and tilt and the cutter as for "
+                "scallop." +
+                passDoc)
+            .c_str());
 
     m.attr("Angles") = py::module_::import("collections")
                            .attr("namedtuple")("Angles", "degrees radians tangent every_angle");

@@ -198,8 +198,6 @@ def profile(
     *,
     lead: float = 0,
     tilt: float = 0,
-    surface_radius: float | None = None,
-    pattern: Literal["one-way", "zigzag"] = "one-way",
     major_radius: float | None = None,
     minor_radius: float | None = None,
     diameter: float | None = None,

@@ -66,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!current.empty()) args.push_back(current);
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-o" || args[i] == "--output") args[i] = "--format";
+        // The options' "--name=value" form, too: no file is written, no plot drawn.
+        if (args[i].rfind("--output=", 0) == 0) args[i] = "--format=" + args[i].substr(9);
+        if (args[i] == "--format=svg" || args[i] == "--format=png") args[i] = "--format=csv";
         if (args[i] == "--format" && i + 1 < args.size() &&
             (args[i + 1] == "svg" || args[i + 1] == "png"))
             args[i + 1] = "csv";

@@ -76,7 +76,8 @@ def test_scallop_and_stepover_equal_the_json(args, keywords):
 def test_profile_is_the_csv(args, keywords):
     rows = list(csv.reader(io.StringIO(program("profile", *args))))
     assert rows[0] == ["across", "up"]
-    got = ts.profile(**keywords)
+    got = ts.profile(**{k: v for k, v in keywords.items()
+                        if k not in ("surface_radius", "pattern")})
     assert [float(r[0]) for r in rows[1:]] == got.across.tolist()
     assert [float(r[1]) for r in rows[1:]] == got.up.tolist()
 

@@ -269,6 +269,24 @@ struct ScallopResult {
     std::optional<Gouge> gouge;      ///< the gouge, where it does
 };
 
+/// The names the inputs of passes go by in a front, which the messages of Error name them by.
+/// The defaults are the command line's options; a binding that takes keywords names those.
+struct PassNames {
+    std::string_view lead = "--lead";                     ///< the lead
+    std::string_view tilt = "--tilt";                     ///< the tilt
+    std::string_view surfaceRadius = "--surface-radius";  ///< the surface's radius
+    std::string_view pattern = "--pattern";               ///< the pattern's name
+    std::string_view stepover = "--stepover";             ///< a stepover
+    std::string_view height = "--height";                 ///< a scallop height
+};
+
+/// The pattern named "one-way" or "zigzag", as the command line's --pattern takes it; Error for
+/// any other name.
+TORUS_SILHOUETTE_API PassPattern PassPatternNamed(std::string_view name);
+
+/// "gouges: D mm deep at across U, up V", as the command line says it.
+TORUS_SILHOUETTE_API std::string GougeText(const Gouge& gouge);
+
 /// The scallop between passes @p stepover (> 0) apart, as `torus-silhouette scallop --stepover`
 /// gives it. The cutter needs R >= 0 and r > 0. Throws Error for input the command refuses and
 /// for a stepover wider than the cutter can bridge.
@@ -280,6 +298,18 @@ TORUS_SILHOUETTE_API ScallopResult ScallopForStepover(const Cutter& cutter, cons
 /// the height, the widest it can.
 TORUS_SILHOUETTE_API ScallopResult StepoverForHeight(const Cutter& cutter, const PassPose& pose,
                                                      const Passes& passes, double height);
+
+/// ScallopForStepover with the inputs named as @p names and @p passNames say.
+TORUS_SILHOUETTE_API ScallopResult ScallopForStepover(const Cutter& cutter, const PassPose& pose,
+                                                      const Passes& passes, double stepover,
+                                                      const InputNames& names,
+                                                      const PassNames& passNames);
+
+/// StepoverForHeight with the inputs named as @p names and @p passNames say.
+TORUS_SILHOUETTE_API ScallopResult StepoverForHeight(const Cutter& cutter, const PassPose& pose,
+                                                     const Passes& passes, double height,
+                                                     const InputNames& names,
+                                                     const PassNames& passNames);
 
 /// The machined profile of one pass, the lower boundary of the cutter's shadow cast along the
 /// feed, from one end of the corner to the other: @p points points evenly along it (at least 2),
