@@ -61,9 +61,11 @@ PlannedMove Plan(const PathMove& move, const PathSweepRequest& request)
                         ") is shorter than the corner radius");
     planned.cutter = {R, r, flute};
     try {
-        planned.steps = request.steps > 0 ? request.steps
-                                          : swept::DefaultSteps(planned.cutter, ToPose(move.from),
-                                                                ToPose(move.to));
+        // Checks the cutter and the motion as the sweep will, so that nothing fails once writing
+        // has begun.
+        const std::uint64_t steps =
+            swept::DefaultSteps(planned.cutter, ToPose(move.from), ToPose(move.to));
+        planned.steps = request.steps > 0 ? request.steps : steps;
     } catch (const swept::SweepError& e) {
         throw PathError(LineText(move.line) + e.what());
     }

@@ -328,6 +328,14 @@ TEST_F(SweepFiles, TheOutputIsTheSameForAnyNumberOfJobs)
     }
 }
 
+TEST_F(SweepFiles, ADeviceByNameIsWrittenInPlace)
+{
+    const fs::path path = write("five_axis.cl", kFiveAxis);
+    const Run run = Sweep({path.string(), "--sections", "12", "-o", "/dev/null"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 // The moves column of a CSV sweep: how many vertices each move has.
 std::map<unsigned, std::size_t> VerticesByMove(const std::string& csv)
 {

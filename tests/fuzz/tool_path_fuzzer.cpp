@@ -1,14 +1,21 @@
 // Arbitrary bytes as a tool path, CSV when the first byte is odd and APT otherwise: the reader
 // either gives every move, numbered from 0 with finite tips and unit axes, or refuses one statement
-// naming a line of the input, and reads nothing after it.
+// naming a line of the input, and reads nothing after it. Then the sweep command on the same
+// file: a whole CSV of finite numbers and status 0, or status 2, one line naming the line of the
+// input, and nothing written.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "calculator/tool_path.h"
 #include "invariants.h"
+#include "sweep/sweep_cli.h"
 
 namespace {
 
@@ -63,5 +70,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(!reader.next(move), "nothing is read after a refusal");
     }
     Check(reader.ignored().size() <= 65, "the ignored words stay few");
+
+    static const std::string file = (std::filesystem::temp_directory_path() /
+                                     ("tool_path_fuzzer_" + std::to_string(getpid()) + ".path"))
+                                        .string();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << input;
+    std::vector<std::string> args = {file,
+                                     "--sections",
+                                     "3",
+                                     "--steps",
+                                     "1",
+                                     "--jobs",
+                                     size % 2 ? "2" : "1",
+                                     "--format",
+                                     "csv",
+                                     "--input",
+                                     format == calculator::PathFormat::Csv ? "csv" : "apt"};
+    if (data[0] & 2) args.push_back("--rapids");
+    std::ostringstream out, err;
+    const int status = sweep::RunSweep(args, out, err);
+    std::filesystem::remove(file);
+    const std::string written = out.str(), said = err.str();
+    if (status == 2) {
+        Check(written.empty(), "a refused path writes nothing");
+        Check(said.rfind("torus-silhouette: line ", 0) == 0 && said.find('\n') == said.size() - 1,
+              "a refused path gets one line naming its line");
+    } else {
+        Check(status == 0, "a path is swept or refused");
+        Check(written.rfind("x,y,z,nx,ny,nz,move,tau,part\n", 0) == 0, "the CSV has its header");
+        Check(!HasInfOrNan(written), "every number written is finite");
+    }
     return 0;
 }
