@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 #include "calculator/input_error.h"
 #include "calculator/ordered_chunks.h"
@@ -14,9 +16,11 @@ namespace calculator {
 namespace {
 
 // About this many vertices a chunk, reckoned as four curves of `sections` points an instant:
-// enough work to keep a job busy for a millisecond, few enough that the chunks in flight, two a
-// job, stay a few hundred kilobytes each and the whole run's memory that of a short path.
-constexpr std::uint64_t kChunkVertices = std::uint64_t{1} << 12;
+// enough work to keep a job busy for a millisecond or two, few enough that the chunks in flight,
+// two a job, stay a megabyte or so each. A long move is cut into pieces of at least
+// kPieceSteps steps: each piece computes its first instant again, the last of the one before.
+constexpr std::uint64_t kChunkVertices = std::uint64_t{1} << 11;
+constexpr std::uint64_t kPieceSteps = 8;
 constexpr std::size_t kChunksPerJob = 2;
 
 std::string LineText(std::size_t line) { return "line " + std::to_string(line) + ": "; }
@@ -133,14 +137,54 @@ private:
     bool whole_;
 };
 
+// The chunks' buffers, kept with their room for the chunks after them: a long run allocates no
+// more than its first chunks did, and the jobs' heaps do not creep up over it.
+class BufferPool {
+public:
+    std::unique_ptr<MeshChunk> take()
+    {
+        const std::lock_guard lock(mutex_);
+        if (free_.empty()) return std::make_unique<MeshChunk>();
+        std::unique_ptr<MeshChunk> buffers = std::move(free_.back());
+        free_.pop_back();
+        return buffers;
+    }
+
+    void give(std::unique_ptr<MeshChunk> buffers)
+    {
+        buffers->vertices.clear();
+        buffers->triangles.clear();
+        buffers->encoded.clear();
+        buffers->vertexCount = buffers->movesDone = 0;
+        const std::lock_guard lock(mutex_);
+        free_.push_back(std::move(buffers));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<MeshChunk>> free_;
+};
+
 struct SweepChunk : Chunk {
+    explicit SweepChunk(BufferPool& pool) : pool_(pool), buffers_(pool.take()), mesh(*buffers_) {}
+    ~SweepChunk() override { pool_.give(std::move(buffers_)); }
+
+private:
+    BufferPool& pool_;
+    std::unique_ptr<MeshChunk> buffers_;
+
+public:
     std::vector<Piece> pieces;
-    MeshChunk mesh;
+    MeshChunk& mesh;
     const PathSweepRequest* request;
     const std::function<void(MeshChunk&)>* encode;
+    std::uint64_t estimate = 0;  // vertices, as the chunk was filled
 
     void compute() override
     {
+        // Room for what is expected at once: buffers grown step by step scatter the jobs' heaps.
+        mesh.vertices.reserve(static_cast<std::size_t>(estimate));
+        mesh.triangles.reserve(static_cast<std::size_t>(2 * estimate));
         swept::SweepOptions options;
         options.sections = request->sections;
         for (const Piece& piece : pieces) {
@@ -209,14 +253,15 @@ void SweepPath(const MoveSource& moves, const PathSweepRequest& request, unsigne
 {
     const std::uint64_t perInstant = 4 * std::max<std::uint64_t>(1, request.sections);
     // The longest piece of a move that one chunk takes.
-    const std::uint64_t pieceSteps = std::max<std::uint64_t>(1, kChunkVertices / perInstant);
+    const std::uint64_t pieceSteps = std::max(kPieceSteps, kChunkVertices / perInstant);
     std::shared_ptr<const PlannedMove> current;  // the move being cut into pieces
     std::uint64_t next = 0;                      // its first instant not yet taken
     bool more = true;
+    BufferPool pool;  // outlives every chunk
     RunInOrder(
         jobs,
         [&]() -> std::unique_ptr<Chunk> {
-            auto chunk = std::make_unique<SweepChunk>();
+            auto chunk = std::make_unique<SweepChunk>(pool);
             chunk->request = &request;
             chunk->encode = &encode;
             std::uint64_t vertices = 0;
@@ -237,6 +282,7 @@ void SweepPath(const MoveSource& moves, const PathSweepRequest& request, unsigne
                 if (next == current->steps) current.reset();
             }
             if (chunk->pieces.empty()) return nullptr;
+            chunk->estimate = vertices;
             return chunk;
         },
         [&](Chunk& c) { write(static_cast<SweepChunk&>(c).mesh); }, kChunksPerJob);

@@ -288,6 +288,7 @@ public:
     void encode(MeshChunk& chunk) const override
     {
         std::string& out = chunk.encoded;
+        out.reserve(chunk.vertexCount * 120);  // two lines of three shortest doubles
         for (const MeshVertex& v : chunk.vertices) {
             out += "v ";
             PutNumber(out, v.point.x);
@@ -343,6 +344,7 @@ public:
     void encode(MeshChunk& chunk) const override
     {
         std::string& out = chunk.encoded;
+        out.reserve(chunk.vertexCount * 140);  // seven shortest doubles and two integers
         for (const MeshVertex& v : chunk.vertices) {
             for (double c : {v.point.x, v.point.y, v.point.z, v.normal.x, v.normal.y, v.normal.z}) {
                 PutNumber(out, c);

@@ -184,11 +184,7 @@ int RunSweep(const std::vector<std::string>& args, std::ostream& out, std::ostre
         Progress progress("sweep", summary.swept);
         std::size_t done = 0;
         SweepPath([&](PathMove& m) { return reader.next(m); }, c.request, c.jobs,
-                  [&](MeshChunk& chunk) {
-                      writer->encode(chunk);
-                      // Their bytes are all the writing needs.
-                      std::vector<MeshVertex>().swap(chunk.vertices);
-                  },
+                  [&](MeshChunk& chunk) { writer->encode(chunk); },
                   [&](const MeshChunk& chunk) {
                       writer->write(chunk);
                       done += chunk.movesDone;
