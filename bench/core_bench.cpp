@@ -36,6 +36,15 @@ T Opaque(T value)
     return value;
 }
 
+// The same for a lone double, through memory: GCC may hand DoNotOptimize's register form a
+// general register for it and then read the double back as garbage.
+double OpaqueNumber(double value)
+{
+    double* const at = &value;
+    benchmark::DoNotOptimize(at);
+    return *at;
+}
+
 // The quartic the command builds from the default fields.
 struct Coefficients {
     double A, B, C, D, E;
@@ -377,14 +386,14 @@ void BM_ScallopQuery(benchmark::State& state)
 {
     for (auto _ : state) {
         const machining::ScallopSolver solver(kScallopCutter, {10, 5}, {});
-        benchmark::DoNotOptimize(solver.forStepover(Opaque(4.0)).scallop.height);
+        benchmark::DoNotOptimize(solver.forStepover(OpaqueNumber(4.0)).scallop.height);
     }
 }
 void BM_StepoverQuery(benchmark::State& state)
 {
     for (auto _ : state) {
         const machining::ScallopSolver solver(kScallopCutter, {10, 5}, {});
-        benchmark::DoNotOptimize(solver.forHeight(Opaque(0.15)).scallop.stepover);
+        benchmark::DoNotOptimize(solver.forHeight(OpaqueNumber(0.15)).scallop.stepover);
     }
 }
 BENCHMARK(BM_Curve360)->Unit(benchmark::kMicrosecond);
