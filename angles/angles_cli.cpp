@@ -40,10 +40,11 @@ std::string Shortest(double v)
 
 }  // namespace
 
-int RunAngles(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+std::optional<AnglesRequest> ReadAnglesRequest(const std::vector<std::string>& args,
+                                               std::ostream& out)
 {
     std::optional<double> height;
-    bool json = false;
+    AnglesRequest request;
     calculator::CutterOptions cutter;
     calculator::OptionReader options("angles", kAnglesUsage,
                                      calculator::MissingValue::UnknownOrMissing);
@@ -52,15 +53,25 @@ int RunAngles(const std::vector<std::string>& args, std::ostream& out, std::ostr
     options.value("--format", [&](const std::string& name) {
         if (name != "text" && name != "json")
             throw InputError("unknown format '" + name + "' (text or json)");
-        json = name == "json";
+        request.json = name == "json";
     });
+    if (!options.read(args, out)) return std::nullopt;
+    if (!height) throw InputError("--height is required");
+    request.height = *height;
+    request.cutter = cutter.cutter();
+    return request;
+}
+
+int RunAngles(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
     try {
-        if (!options.read(args, out)) return 0;
-        if (!height) throw InputError("--height is required");
-        const solvers::EveryAngleResult result = solvers::EveryAngle(cutter.cutter(), *height);
-        if (json) {
+        const std::optional<AnglesRequest> request = ReadAnglesRequest(args, out);
+        if (!request) return 0;
+        const solvers::EveryAngleResult result =
+            solvers::EveryAngle(request->cutter, request->height);
+        if (request->json) {
             nlohmann::ordered_json doc;
-            doc["height"] = *height;
+            doc["height"] = request->height;
             doc["every_angle"] = result.everyAngle;
             doc["angles"] = nlohmann::ordered_json::array();
             for (const solvers::Angle& angle : result.angles)

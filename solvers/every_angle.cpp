@@ -133,10 +133,11 @@ double SolveBracketed(const G& g, double lo, double hi, int sLo, double x, doubl
 // held in place and only their first entries read, so nothing is set on construction.
 struct Found {
     Found() = default;
-    explicit Found(double angle) : theta(angle) {}
+    explicit Found(double angle, bool onY = false) : theta(angle), solvedOnY(onY) {}
     double theta;
-    double f;   // Y - y at theta
-    Curved at;  // and its slope and curvature
+    bool solvedOnY;  // found by a search on Y itself, in a bracket: not polished again
+    double f;        // Y - y at theta
+    Curved at;       // and its slope and curvature
 };
 using FoundList = Bounded<Found, 64>;
 
@@ -150,7 +151,7 @@ EveryAngleResult Finish(FoundList& found, const Cutter& k, double y, double M)
     const double noise = 2 * kEps * M;
     for (Found& f : found) {
         double evaluated = std::numeric_limits<double>::quiet_NaN();
-        for (int it = 0; it < 4; ++it) {
+        for (int it = 0; it < (f.solvedOnY ? 0 : 4); ++it) {
             f.at = EvaluateCurved(k, y, f.theta);
             evaluated = f.theta;
             f.f = f.at.f;
@@ -372,20 +373,54 @@ EveryAngleResult GeneralRoots(const Cutter& k, double y, double M)
         }
     }
     const std::size_t n = samples.size();
-    std::array<double, 24> value{};
-    std::array<int, 24> sign{};
+    std::array<double, 24> value{}, clear{};
+    std::array<int, 24> sign{}, slope{};
     FoundList found;
     for (std::size_t i = 0; i < n; ++i) {
         value[i] = g(samples[i]).f;
         sign[i] = std::fabs(value[i]) <= noise ? 0 : Sign(value[i]);
-        if (sign[i] == 0) found.push_back(Found(samples[i]));
+        if (sign[i] != 0) continue;
+        found.push_back(Found(samples[i]));
+        // A sample on a root tells by its slope which side of the height the arcs beside it start
+        // on, beyond the root's own reach, unless the slope is lost in rounding (a tangency).
+        // Without that, a steep root whose own sample fell just across it, in the arc beside an
+        // exact root (0 and 180 degrees at height 0), showed no change of sign at all.
+        const Curved at = EvaluateCurved(k, y, samples[i]);
+        if (at.df * at.df > 16 * kEps * M * std::fabs(at.d2f)) {
+            slope[i] = Sign(at.df);
+            clear[i] = 8 * kEps * (M / std::fabs(at.df) + std::max(std::fabs(samples[i]), 1.0));
+        }
     }
+    // Where Vx cos + Vy sin = 0, u reaches +-1. With Vz small beside the feed, Y swings there
+    // within a window too narrow for the polynomial, whose Vz^2 terms are lost in its rounding:
+    // two crossings in it show as no change of sign between the samples about it, but as one
+    // against the value at its middle.
+    const double feed = std::atan2(k.Vy, k.Vx);
+    const std::array<double, 2> across{Wrap(feed + kPi / 2), Wrap(feed - kPi / 2)};
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t j = (i + 1) % n;
-        if (sign[i] * sign[j] >= 0) continue;
         const double lo = samples[i], hi = j == 0 ? samples[j] + kTwoPi : samples[j];
-        const double start = lo - value[i] * (hi - lo) / (value[j] - value[i]);
-        const double theta = SolveBracketed(g, lo, hi, sign[i], start, noise);
+        const int left = sign[i] != 0 ? sign[i] : hi - lo > clear[i] ? slope[i] : 0;
+        const int right = sign[j] != 0 ? sign[j] : hi - lo > clear[j] ? -slope[j] : 0;
+        if (left != 0 && left == right) {
+            for (double middle : across) {
+                if (middle < lo) middle += kTwoPi;
+                if (!(middle > lo && middle < hi)) continue;
+                const double f = g(middle).f;
+                if (std::fabs(f) <= noise || Sign(f) == left) continue;
+                // Not polished again: beside a window narrower than their own reach, Newton's
+                // steps would leave it.
+                found.push_back(Found(SolveBracketed(g, lo, middle, left, middle, noise), true));
+                found.push_back(Found(SolveBracketed(g, middle, hi, -left, middle, noise), true));
+            }
+        }
+        if (left * right >= 0) continue;
+        // Regula falsi between two signed ends; beside an end on a root, whose value is noise, the
+        // middle (a start within that root's reach would settle on it).
+        const double start = sign[i] == 0 || sign[j] == 0
+                                 ? lo + (hi - lo) / 2
+                                 : lo - value[i] * (hi - lo) / (value[j] - value[i]);
+        const double theta = SolveBracketed(g, lo, hi, left, start, noise);
         found.push_back(Found(theta));
     }
     return Finish(found, k, y, M);

@@ -2,11 +2,14 @@
 #include <quadmath.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "fuzz/invariants.h"
 #include "solvers/every_angle.h"
 
 namespace {
@@ -93,6 +96,16 @@ TEST(EveryAngle, FindsEveryCrossingToItsConditionAndNothingElse)
         {"very large V", {4, 4, 1e200, 3e199, 1e199}, 2},
         {"very small V", {4, 4, 1e-200, 0, 3e-201}, 2},
         {"negative radii", {-4, 1.5, 1, 0.5, 1}, 1},
+        // Steep crossings where Vx cos + Vy sin is about 0, beside the exact ones at 0 and 180
+        // degrees; one of them used to be lost.
+        {"r > R, height 0, Vz 5% of the feed",
+         {1.0680386089918295, 1.7896764153081908, -0.19321065898152223, -0.46319045748951948,
+          -0.021709828083228262},
+         0},
+        {"r > R, height 0, Vz 1% of the feed",
+         {1.8309193418942311, 5.856490393251736, -0.58028823993323342, -0.019778161667141081,
+          -0.0078070843804383637},
+         0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -112,16 +125,66 @@ TEST(EveryAngle, FindsEveryCrossingToItsConditionAndNothingElse)
     }
 }
 
+// Y(theta + pi) = -Y(theta): the angles for -y are those for y turned by 180 degrees, and at
+// y = 0 they come in pairs. Held, to each angle's own condition (see AntisymmetryFailure), on
+// random cutters and feeds: r on either side of R, Vz from 1e-6 to 1 times the rest of the feed
+// and of both signs, heights 0, from 1e-15 to 1e-3 of the radii and anywhere. The two rows first
+// are feeds of the shape that once lost one of the six crossings of 0; the third lost both
+// crossings near 90 degrees.
+TEST(EveryAngle, AnglesForTheOppositeHeightAreTurnedByHalfATurn)
+{
+    struct Problem {
+        Cutter cutter;
+        double height;
+    };
+    std::vector<Problem> problems = {
+        {{1.0680386089918295, 1.7896764153081908, -0.19321065898152223, -0.46319045748951948,
+          -0.021709828083228262},
+         0},
+        {{1.8309193418942311, 5.856490393251736, -0.58028823993323342, -0.019778161667141081,
+          -0.0078070843804383637},
+         0},
+        {{4, 4, 444440000000000001.789, 11, 4}, 4},
+    };
+    std::mt19937_64 random(18);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto side = [&] { return unit(random) < 0.5 ? -1.0 : 1.0; };
+    while (problems.size() < 120000) {
+        const double R = 0.5 + 7.5 * unit(random);
+        const double r = R * (0.2 + 2.8 * unit(random));
+        const double Vx = 2 * unit(random) - 1, Vy = 2 * unit(random) - 1;
+        const double Vz =
+            side() * std::pow(10.0, -6 * unit(random)) * std::max(std::fabs(Vx), std::fabs(Vy));
+        const double kind = unit(random);
+        const double y = kind < 0.25  ? 0
+                         : kind < 0.5 ? side() * std::pow(10.0, -15 + 12 * unit(random)) * (R + r)
+                                      : side() * 1.1 * unit(random) * (R + r);
+        problems.push_back({{R, r, Vx, Vy, Vz}, y});
+    }
+    int failures = 0;
+    for (const Problem& p : problems) {
+        const Cutter& k = p.cutter;
+        const std::string failure =
+            AntisymmetryFailure(k, p.height, EveryAngle(k, p.height), EveryAngle(k, -p.height));
+        if (failure.empty()) continue;
+        if (++failures <= 10)
+            ADD_FAILURE() << std::setprecision(17) << "R " << k.R << " r " << k.r << " V " << k.Vx
+                          << "," << k.Vy << "," << k.Vz << " height " << p.height << ": "
+                          << failure;
+    }
+    EXPECT_EQ(failures, 0) << "of " << problems.size();
+}
+
 // A feed almost along X with a small Y component: the squared polynomial is so ill-conditioned
 // that rounding could claim more double roots than its degree holds (the fuzzer found inputs
-// that wrote past the root list). The two crossings near 90 degrees are still found, each where
-// Y - y changes sign.
+// that wrote past the root list), and from Vx about 1e17 on its Vz^2 terms are lost in rounding
+// altogether. The two crossings near 90 degrees are still found, each where Y - y changes sign.
 TEST(EveryAngle, IllConditionedFeedGivesItsCrossingsAndNoMore)
 {
     // Beyond double resolution of theta, what remains is that nothing breaks.
     EXPECT_LE(solvers::EveryAngle({4, 4, 5.44e20, 11, 4}, 4).angles.size(), 2u);
     EXPECT_LE(solvers::EveryAngle({4, 4, 4.4e64, 11, 4}, 4).angles.size(), 2u);
-    for (double Vx : {370152015.0, 13092216944.0, 300000012216945.0}) {
+    for (double Vx : {370152015.0, 13092216944.0, 300000012216945.0, 444440000000000001.789}) {
         const Cutter cutter{4, 4, Vx, 11, 4};
         const auto result = solvers::EveryAngle(cutter, 4);
         ASSERT_EQ(result.angles.size(), 2u) << Vx;

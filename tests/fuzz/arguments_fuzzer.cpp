@@ -2,10 +2,14 @@
 // arguments separated by NUL bytes; the first byte picks the command (modulo 4, in that order). -o
 // is dropped (no files are written), plots are asked as CSV, and requests of more than 10^5
 // sections are skipped: what they cost is time, which the benchmarks measure. Bad arguments exit
-// with status 2 and say why on standard error; otherwise the output holds no infinity and no NaN.
+// with status 2 and say why on standard error; otherwise the output holds no infinity and no NaN,
+// and the angles for the opposite height are those turned by half a turn.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,6 +47,27 @@ double Last(const std::vector<std::string>& args, const char* option, double oth
     for (std::size_t i = args.size(); i-- > 1;)
         if (args[i - 1] == option) return std::strtod(args[i].c_str(), nullptr);
     return otherwise;
+}
+
+// The angles for the opposite height are those turned by half a turn. Held where the tests'
+// table holds it: feeds whose Vz is 0 or at least a millionth of the rest, heights 0 or at least
+// 1e-15 of the radii. Far below either, the squared polynomial that guides the search loses Vz's
+// terms to rounding (from about 1e-8), or has roots too far apart in size for the one scale its
+// critical points are found on (from about 1e-18), and what the search promises there is only
+// that nothing breaks.
+void CheckHalfTurn(const std::vector<std::string>& args)
+{
+    std::ostringstream help;
+    const std::optional<angles::AnglesRequest> request = angles::ReadAnglesRequest(args, help);
+    if (!request) return;
+    const geometry::Cutter& k = request->cutter;
+    const double y = request->height;
+    if (k.Vz != 0 && std::fabs(k.Vz) < 1e-6 * std::max(std::fabs(k.Vx), std::fabs(k.Vy))) return;
+    if (y != 0 && std::fabs(y) < 1e-15 * (std::fabs(k.R) + std::fabs(k.r))) return;
+    const std::string failure =
+        AntisymmetryFailure(k, y, solvers::EveryAngle(k, y), solvers::EveryAngle(k, -y));
+    if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
+    Check(failure.empty(), "the angles for -y are those for y turned by 180 degrees");
 }
 
 }  // namespace
@@ -106,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             sink.kept.front() == '{')
             Check(!nlohmann::json::parse(sink.kept, nullptr, false).is_discarded(),
                   "the angles and scallop documents are JSON");
+        if (angles) CheckHalfTurn(args);
     }
     return 0;
 }
