@@ -4,6 +4,8 @@ in an independent reader, and the Dask example against one process."""
 import os
 import pathlib
 import subprocess
+import threading
+import time
 
 import numpy as np
 import pytest
@@ -113,6 +115,31 @@ def test_a_path_that_cannot_be_read_names_its_line(tmp_path, text, message):
 def test_bad_input_raises(path, keywords, message):
     with pytest.raises(ValueError, match=message):
         ts.sweep(path, **keywords)
+
+
+def test_the_interpreter_runs_while_a_sweep_computes(tmp_path):
+    # With the GIL held through the sweep, this thread would stop for all of
+    # it: its longest pause would be the sweep's whole time.
+    path = long_path(tmp_path, 100)
+    done = threading.Event()
+    spans = []
+
+    def sweep():
+        start = time.perf_counter()
+        ts.sweep(path, jobs=1)
+        spans.append(time.perf_counter() - start)
+        done.set()
+
+    worker = threading.Thread(target=sweep)
+    last = time.perf_counter()
+    longest = 0.0
+    worker.start()
+    while not done.is_set():
+        now = time.perf_counter()
+        longest = max(longest, now - last)
+        last = now
+    worker.join()
+    assert longest < spans[0] / 2
 
 
 def ply_arrays(path):
