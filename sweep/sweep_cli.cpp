@@ -33,7 +33,8 @@ const std::string kSweepUsage =
     OptionUsage("", "at most r/4 and the axis at most 1 degree between instants)") +
     OptionUsage("--rapids", "sweep the rapid moves too") +
     OptionUsage("--input F", "apt or csv (default: csv for a .csv file, else apt)") +
-    OptionUsage("--format F", "ply, stl, obj or csv (default: from -o, else ply)") + OutputUsage() +
+    OptionUsage("--format F", "ply, stl, obj or csv (default: from -o's extension, else ply)") +
+    OutputUsage() +
     OptionUsage("--jobs N", "compute on N threads (default: every core); the output is the") +
     OptionUsage("", "same for any N") +
     "\n"
@@ -117,11 +118,17 @@ std::optional<SweepCommand> ParseSweep(const std::vector<std::string>& args, std
     c.request.sections = static_cast<std::uint32_t>(sections);
     c.request.steps = steps;
     if (!c.inputFormat) c.inputFormat = PathFormatOf(c.input);
-    if (!c.format) {
-        const std::string ext = std::filesystem::path(c.output).extension().string();
+    if (!c.format && !c.output.empty()) {
+        // The extension names the format, in either case; one that names none is not taken for
+        // PLY, lest swept.vtk hold something else than its name says.
+        std::string ext = std::filesystem::path(c.output).extension().string();
+        for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         c.format = ext.size() > 1 ? MeshFormatByName(ext.substr(1)) : std::nullopt;
-        if (!c.format) c.format = MeshFormat::Ply;
+        if (!c.format)
+            throw InputError("cannot tell a format from the name '" + c.output +
+                             "': give --format ply, stl, obj or csv");
     }
+    if (!c.format) c.format = MeshFormat::Ply;
     return c;
 }
 

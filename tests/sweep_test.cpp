@@ -277,6 +277,19 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"two_paths", kGood, {"other.cl"}, "one path at a time, not also 'other.cl'"}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
+TEST_F(SweepFiles, AnOutputNamedForNoFormatNeedsItsFormat)
+{
+    const fs::path path = write("path.cl", kGood), named = dir_ / "swept.vtk";
+    const Run refused = Sweep({path.string(), "-o", named.string()});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "torus-silhouette: cannot tell a format from the name '" +
+                               named.string() + "': give --format ply, stl, obj or csv\n");
+    EXPECT_FALSE(fs::exists(named));
+    const Run upper = Sweep({path.string(), "--sections", "12", "-o", (dir_ / "S.STL").string()});
+    EXPECT_EQ(upper.status, 0);
+    EXPECT_EQ(Slurp(dir_ / "S.STL").substr(0, 5), "binar");
+}
+
 TEST_F(SweepFiles, AMissingPathIsRefused)
 {
     const Run run = Sweep({(dir_ / "nope.cl").string()});
@@ -331,7 +344,8 @@ TEST_F(SweepFiles, TheOutputIsTheSameForAnyNumberOfJobs)
 TEST_F(SweepFiles, ADeviceByNameIsWrittenInPlace)
 {
     const fs::path path = write("five_axis.cl", kFiveAxis);
-    const Run run = Sweep({path.string(), "--sections", "12", "-o", "/dev/null"});
+    const Run run =
+        Sweep({path.string(), "--sections", "12", "--format", "ply", "-o", "/dev/null"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
