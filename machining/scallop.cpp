@@ -168,6 +168,7 @@ ScallopSolver::Hit ScallopSolver::heightOnRay(const Ray& ray, const PassProfile:
         } else {
             hit.height = p.up;
             hit.slope = std::copysign(kSteep, sp);
+            hit.grazing = true;
         }
         break;
     case Kind::Convex: {
@@ -178,6 +179,7 @@ ScallopSolver::Hit ScallopSolver::heightOnRay(const Ray& ray, const PassProfile:
         } else {
             hit.height = pointHeight(p);
             hit.slope = std::copysign(kSteep, sp);
+            hit.grazing = true;
         }
         break;
     }
@@ -189,6 +191,7 @@ ScallopSolver::Hit ScallopSolver::heightOnRay(const Ray& ray, const PassProfile:
         } else {
             hit.height = pointHeight(p);
             hit.slope = std::copysign(kSteep, sp);
+            hit.grazing = true;
         }
         break;
     }
@@ -228,6 +231,12 @@ ScallopSolver::Hit ScallopSolver::hit(double x, int sign, double guess) const
     Hit h = heightOnRay(r, profile_.at(k));
     h.k = k;
     if (x == 0) h.height = 0;
+    // Toward the shank's side's own direction the ray meets it ever higher, and past it never:
+    // the profile stands above any cusp there.
+    if (h.grazing && k == side.kEnd && side.line && sign * x > sign * side.xEnd) {
+        h.height = std::numeric_limits<double>::max() / 4;
+        h.slope = sign * 1e12;
+    }
     return h;
 }
 
@@ -340,7 +349,7 @@ ScallopAnswer ScallopSolver::forStepover(double stepover) const
     if (passes_.pattern == Pattern::Zigzag) {
         // The second pass is the first's mirror image about the bisector: the cusp lies on it.
         const double x = delta / 2;
-        if (!right_.open && x > right_.xLimit) {
+        if (right_.open ? x >= right_.xLimit : x > right_.xLimit) {
             answer.refusal = Refusal::NeverMeet;
             return answer;
         }

@@ -66,8 +66,9 @@ private:
     struct Ray;
     struct Hit {
         double height;
-        double slope;  // d height / d x
-        double k;      // the profile's parameter at the hit
+        double slope;          // d height / d x
+        double k;              // the profile's parameter at the hit
+        bool grazing = false;  // the ray runs along the tangent line there
     };
     struct Side {
         double kEnd;  // where the corner's usable part ends on this side

@@ -483,6 +483,14 @@ TEST(ScallopRefusals, BadInputAndStepoversTooWide)
     // A height beyond what it can bridge: the widest stepover, whose scallop is the ends'.
     const auto widest = s.forHeight(100);
     EXPECT_NEAR(widest.scallop.stepover, 10, 1e-9);
+    // On a convex cylinder the shank's side runs off at its own angle about the axis: zig-zag
+    // passes turned by more than twice that never meet.
+    const ScallopSolver convex({3, 2}, {0, 20}, {Pattern::Zigzag, 12.0});
+    const double asymptote = 2 * 12.0 * (20 * kPi / 180);
+    EXPECT_EQ(convex.forStepover(asymptote * 0.99).refusal, Refusal::None);
+    EXPECT_GT(convex.forStepover(asymptote * 0.99).scallop.height, 100);
+    EXPECT_EQ(convex.forStepover(asymptote * 1.01).refusal, Refusal::NeverMeet);
+    EXPECT_LT(convex.forHeight(1e6).scallop.stepover, asymptote);
     // Tilted, the shank's side continues the profile: any stepover bridges one way...
     const ScallopSolver tilted({3, 2}, {0, 30}, {Pattern::Zigzag, {}});
     EXPECT_EQ(tilted.forStepover(1000).refusal, Refusal::None);
