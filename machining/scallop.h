@@ -46,6 +46,13 @@ struct ScallopAnswer {
 // The scallop between passes of one cutter in one pose. Building it checks the pose against the
 // surface for gouging once; each answer then solves only its own crossing. Pure and immutable:
 // one object may answer from many threads.
+//
+// Each side of a profile climbs away from its contact on a flat or convex surface, so the two
+// passes' profiles cross once between the contacts and the crossing is bracketed there. On a
+// concave surface that holds while the profile does not come back toward the surface beside
+// the contact (as a flat end tilted in a wide trough does, short of gouging); there the crossing
+// found is one where the profiles cross, and the stepover for a height the outermost points of
+// the profile found at that height.
 class ScallopSolver {
 public:
     // Throws std::invalid_argument for a cutter or pose PassProfile refuses, or a surface radius
