@@ -1,6 +1,5 @@
 #include "angles/angles_cli.h"
 
-#include <charconv>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -30,15 +29,7 @@ const std::string kAnglesUsage =
     "Example:\n"
     "  torus-silhouette angles --height 4.876\n";
 
-namespace {
-
-std::string Shortest(double v)
-{
-    char buf[32];
-    return {buf, std::to_chars(buf, buf + sizeof buf, v).ptr};
-}
-
-}  // namespace
+using calculator::Shortest;
 
 std::optional<AnglesRequest> ReadAnglesRequest(const std::vector<std::string>& args,
                                                std::ostream& out)

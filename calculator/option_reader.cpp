@@ -7,15 +7,11 @@
 
 namespace calculator {
 
-namespace {
-
 std::string Shortest(double v)
 {
     char text[32];
     return {text, std::to_chars(text, text + sizeof text, v).ptr};
 }
-
-}  // namespace
 
 int Refuse(const std::exception& e, std::ostream& err)
 {

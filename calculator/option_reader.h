@@ -43,6 +43,9 @@ inline constexpr int kRefusedStatus = 2;
 // Writes "torus-silhouette: WHAT" on one line; returns kRefusedStatus.
 int Refuse(const std::exception& e, std::ostream& err);
 
+// The shortest digits that read back to the same double, as the fronts write their numbers.
+std::string Shortest(double v);
+
 // A finite double written in full, as options take them ("--height 4.876").
 double OptionNumber(std::string_view name, std::string_view text);
 // A number handed over as a double (the Python module's keywords), refused as OptionNumber

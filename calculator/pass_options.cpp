@@ -1,17 +1,10 @@
 #include "calculator/pass_options.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace calculator {
 
 namespace {
-
-std::string Shortest(double v)
-{
-    char text[32];
-    return {text, std::to_chars(text, text + sizeof text, v).ptr};
-}
 
 double CheckedAngle(std::string_view name, double degrees)
 {

@@ -1,6 +1,5 @@
 #include "profile/profile_cli.h"
 
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -45,11 +44,7 @@ std::optional<Format> FormatByName(const std::string& name)
     return std::nullopt;
 }
 
-std::string Shortest(double v)
-{
-    char buf[32];
-    return {buf, std::to_chars(buf, buf + sizeof buf, v).ptr};
-}
+using calculator::Shortest;
 
 // Dense enough to draw at any size a page holds.
 constexpr std::size_t kRows = 1001;

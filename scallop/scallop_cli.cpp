@@ -1,6 +1,5 @@
 #include "scallop/scallop_cli.h"
 
-#include <charconv>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -32,15 +31,7 @@ const std::string kScallopUsage =
     "Example:\n"
     "  torus-silhouette scallop --diameter 10 --corner-radius 2 --lead 10 --tilt 5 --stepover 4\n";
 
-namespace {
-
-std::string Shortest(double v)
-{
-    char buf[32];
-    return {buf, std::to_chars(buf, buf + sizeof buf, v).ptr};
-}
-
-}  // namespace
+using calculator::Shortest;
 
 int RunScallop(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
