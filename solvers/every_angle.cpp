@@ -7,6 +7,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "quartic/bracketed_newton.h"
 #include "quartic/real_roots.h"
 
 namespace solvers {
@@ -17,6 +18,8 @@ constexpr double kEps = std::numeric_limits<double>::epsilon();
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kDegreesPerRadian = 180 / std::numbers::pi;
+
+using roots::Sign;
 
 // Y depends on V's direction only: scaled by a power of two (exactly) so that its largest
 // component lies in [0.5, 1), its squares neither overflow nor underflow.
@@ -99,8 +102,6 @@ Value Evaluate(const Cutter& k, double y, double theta)
     return {v.f, v.df};
 }
 
-int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
-
 double Wrap(double theta)
 {
     theta = std::fmod(theta, kTwoPi);
@@ -113,20 +114,12 @@ double Wrap(double theta)
 template <class G>
 double SolveBracketed(const G& g, double lo, double hi, int sLo, double x, double noise)
 {
-    if (!(x > lo && x < hi)) x = lo + (hi - lo) / 2;
-    for (int it = 0; it < 200; ++it) {
-        const Value v = g(x);
-        if (std::fabs(v.f) <= noise) break;
-        (Sign(v.f) == sLo ? lo : hi) = x;
-        double next = v.df != 0 ? x - v.f / v.df : x;
-        if (next == x) break;
-        if (!(next > lo && next < hi)) next = lo + (hi - lo) / 2;
-        if (next == lo || next == hi) break;
-        const bool small = std::fabs(next - x) <= 2 * kEps * std::fabs(x);
-        x = next;
-        if (small) break;
-    }
-    return x;
+    roots::Bracket bracket{lo, hi, sLo};
+    const auto sample = [&](double at) {
+        const Value v = g(at);
+        return roots::NewtonSample{v.f, v.df, std::fabs(v.f) <= noise, v.df != 0};
+    };
+    return roots::NewtonInBracket(sample, bracket, roots::Within(bracket, x), 2 * kEps);
 }
 
 // An angle where Y may equal the height; Finish polishes it and sets the rest. Lists of them are
@@ -136,25 +129,26 @@ struct Found {
     explicit Found(double angle, bool onY = false) : theta(angle), solvedOnY(onY) {}
     double theta;
     bool solvedOnY;  // found by a search on Y itself, in a bracket: not polished again
-    double f;        // Y - y at theta
-    Curved at;       // and its slope and curvature
+    Curved at;       // Y - y, its slope and curvature at theta, once Finish has set them
 };
 using FoundList = Bounded<Found, 64>;
 
 // Sorted, one entry per root: angles closer than their own error bound are one root. Marks the
-// tangent ones, where Y' vanishes within what rounding lets one tell.
+// tangent ones, where Y' vanishes within what rounding lets one tell. Every entry holds a finite
+// angle where Y is a number: the searches take them only from inside the domain (Vz = 0 goes to
+// SineRoots, a quotient that would underflow is formed by its ratios), and a polishing step that
+// is not a number is not taken.
 EveryAngleResult Finish(FoundList& found, const Cutter& k, double y, double M)
 {
-    EveryAngleResult result;
-    // Each root polished on Y itself: a root found in sin theta or tan(theta / 2) is only as good
-    // as that variable's own rounding, which near 90 degrees is far from theta's.
+    // Each root polished on Y itself, then put on the circle, [0, 2 pi): a root found in
+    // sin theta or tan(theta / 2) is only as good as that variable's own rounding, which near 90
+    // degrees is far from theta's.
     const double noise = 2 * kEps * M;
     for (Found& f : found) {
         double evaluated = std::numeric_limits<double>::quiet_NaN();
         for (int it = 0; it < (f.solvedOnY ? 0 : 4); ++it) {
             f.at = EvaluateCurved(k, y, f.theta);
             evaluated = f.theta;
-            f.f = f.at.f;
             if (std::fabs(f.at.f) <= noise || f.at.df == 0) break;
             const double step = f.at.f / f.at.df;
             if (!(std::fabs(step) <= 1e-6)) break;  // also a step that is not a number
@@ -165,57 +159,56 @@ EveryAngleResult Finish(FoundList& found, const Cutter& k, double y, double M)
         // evaluated.
         if (f.theta != evaluated) f.at = EvaluateCurved(k, y, f.theta);
     }
-    // An angle whose Y cannot be formed in doubles is no answer (none is left by the search; this
-    // keeps a NaN from ever reaching the output).
-    found.resize(static_cast<std::size_t>(std::remove_if(found.begin(), found.end(),
-                                                         [](const Found& f) {
-                                                             return !std::isfinite(f.theta) ||
-                                                                    std::isnan(f.at.f);
-                                                         }) -
-                                          found.begin()));
+
+    // One root for each group of angles within their error bound of each other, around the
+    // circle: neighbours in order, and the last with the first across 0. How far a root may lie
+    // follows from its slope and curvature: a few ulps, and the condition of the problem there.
     std::sort(found.begin(), found.end(),
               [](const Found& a, const Found& b) { return a.theta < b.theta; });
-    // Slope and curvature once per root; how far the root may lie follows from them: a few
-    // ulps, and the condition of the problem there.
     struct Root {
-        Found at;
-        double slope, curvature, reach;
+        Found found;
+        double reach;
     };
-    Bounded<Root, 64> roots;
-    for (const Found& f : found) {
+    const auto rootAt = [&](const Found& f) {
         const double d1 = f.at.df, d2 = f.at.d2f;
         double r = std::numeric_limits<double>::infinity();
         if (d1 != 0) r = 8 * kEps * M / std::fabs(d1);
         if (d2 != 0) r = std::min(r, 2 * std::sqrt(16 * kEps * M / std::fabs(d2)));
-        const double reach = 8 * kEps * std::max(f.theta, 1.0) + (std::isfinite(r) ? r : 0.0);
-        roots.push_back({f, d1, d2, reach});
-    }
+        return Root{f, 8 * kEps * std::max(f.theta, 1.0) + (std::isfinite(r) ? r : 0.0)};
+    };
+    // Of two angles that are one root, the one where Y is nearer the height.
+    const auto nearer = [](const Root& a, const Root& b) {
+        return std::fabs(b.found.at.f) < std::fabs(a.found.at.f) ? b : a;
+    };
     Bounded<Root, 64> kept;
-    for (const Root& f : roots) {
+    for (const Found& f : found) {
+        const Root root = rootAt(f);
         if (!kept.empty() &&
-            f.at.theta - kept.back().at.theta <= std::max(f.reach, kept.back().reach)) {
-            if (std::fabs(f.at.f) < std::fabs(kept.back().at.f)) kept.back() = f;
+            root.found.theta - kept.back().found.theta <= std::max(root.reach, kept.back().reach)) {
+            kept.back() = nearer(kept.back(), root);
             continue;
         }
-        kept.push_back(f);
+        kept.push_back(root);
     }
-    // The circle closes: a root just below 2 pi may be the one at 0.
-    if (kept.size() > 1 && kept.front().at.theta + kTwoPi - kept.back().at.theta <=
+    if (kept.size() > 1 && kept.front().found.theta + kTwoPi - kept.back().found.theta <=
                                std::max(kept.front().reach, kept.back().reach)) {
-        if (std::fabs(kept.back().at.f) < std::fabs(kept.front().at.f)) kept.front() = kept.back();
+        kept.front() = nearer(kept.front(), kept.back());
         kept.pop_back();
     }
+
+    // The answers, ascending. The degrees of an angle just below 2 pi may round to 360, which is
+    // 0: only the last can, and it goes first.
+    EveryAngleResult result;
     result.angles.reserve(kept.size());
-    for (const Root& f : kept) {
-        const bool tangent =
-            f.slope == 0 || f.slope * f.slope <= 16 * kEps * M * std::fabs(f.curvature);
-        double degrees = f.at.theta * kDegreesPerRadian;
-        double radians = f.at.theta;
-        if (degrees >= 360) degrees = radians = 0;  // 2 pi within rounding is 0
-        result.angles.push_back({radians, degrees, tangent});
+    for (const Root& root : kept) {
+        const double slope = root.found.at.df, curvature = root.found.at.d2f;
+        const bool tangent = slope == 0 || slope * slope <= 16 * kEps * M * std::fabs(curvature);
+        result.angles.push_back({root.found.theta, root.found.theta * kDegreesPerRadian, tangent});
     }
-    std::sort(result.angles.begin(), result.angles.end(),
-              [](const Angle& a, const Angle& b) { return a.degrees < b.degrees; });
+    if (!result.angles.empty() && result.angles.back().degrees >= 360) {
+        result.angles.back().radians = result.angles.back().degrees = 0;
+        std::rotate(result.angles.begin(), result.angles.end() - 1, result.angles.end());
+    }
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "quartic/bracketed_newton.h"
 #include "quartic/real_roots.h"
 
 namespace {
@@ -268,6 +269,44 @@ TEST(RealRoots, ExtremeButFiniteCoefficientsNeverFail)
                 EXPECT_LE(found[i - 1], found[i]);
             }
         }
+    }
+}
+
+// The bracketed search on functions where plain Newton fails: atan from beyond 1.39 steps ever
+// farther out, a slope that is not to be trusted bisects, and a start on a flat point moves on.
+// Every point evaluated lies in the bracket, which the answer lies in too.
+TEST(NewtonInBracket, StaysInsideWhereNewtonWouldNot)
+{
+    struct Row {
+        const char* name;
+        double (*f)(double);
+        double (*df)(double);
+        bool sloped;
+        double lo, hi, start;
+    };
+    const Row rows[] = {
+        {"atan, Newton diverging", [](double x) { return std::atan(x); },
+         [](double x) { return 1 / (1 + x * x); }, true, -1, 10, 3},
+        {"x^2 - 2 by bisection alone", [](double x) { return x * x - 2; },
+         [](double x) { return 2 * x; }, false, 0, 2, 1.5},
+        {"x^3 - x from its flat point", [](double x) { return x * x * x - x - 0.25; },
+         [](double x) { return 3 * x * x - 1; }, true, 0.5, 2, 1 / std::sqrt(3.0)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        roots::Bracket bracket{row.lo, row.hi, roots::Sign(row.f(row.lo))};
+        bool inside = true;
+        const auto sample = [&](double x) {
+            inside = inside && x >= row.lo && x <= row.hi;
+            const double value = row.f(x);
+            return roots::NewtonSample{value, row.df(x), value == 0, row.sloped && row.df(x) != 0};
+        };
+        const double x = roots::NewtonInBracket(sample, bracket, roots::Within(bracket, row.start),
+                                                std::numeric_limits<double>::epsilon());
+        EXPECT_TRUE(inside);
+        EXPECT_GE(x, bracket.lo);
+        EXPECT_LE(x, bracket.hi);
+        EXPECT_LE(std::fabs(row.f(x)), 1e-15) << x;  // a root to within an ulp or two
     }
 }
 
