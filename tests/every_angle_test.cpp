@@ -161,11 +161,11 @@ TEST(EveryAngle, AnglesForTheOppositeHeightAreTurnedByHalfATurn)
                                       : side() * 1.1 * unit(random) * (R + r);
         problems.push_back({{R, r, Vx, Vy, Vz}, y});
     }
-    int failures = 0;
+    int failures = 0, excused = 0;
     for (const Problem& p : problems) {
         const Cutter& k = p.cutter;
-        const std::string failure =
-            AntisymmetryFailure(k, p.height, EveryAngle(k, p.height), EveryAngle(k, -p.height));
+        const std::string failure = AntisymmetryFailure(k, p.height, EveryAngle(k, p.height),
+                                                        EveryAngle(k, -p.height), &excused);
         if (failure.empty()) continue;
         if (++failures <= 10)
             ADD_FAILURE() << std::setprecision(17) << "R " << k.R << " r " << k.r << " V " << k.Vx
@@ -173,6 +173,9 @@ TEST(EveryAngle, AnglesForTheOppositeHeightAreTurnedByHalfATurn)
                           << failure;
     }
     EXPECT_EQ(failures, 0) << "of " << problems.size();
+    // No height of the table touches Y within rounding, nor lies among the fuzzer's degenerate
+    // feeds: here every count must match exactly, and none is excused.
+    EXPECT_EQ(excused, 0);
 }
 
 // A feed almost along X with a small Y component: the squared polynomial is so ill-conditioned

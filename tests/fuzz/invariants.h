@@ -29,7 +29,8 @@ inline bool HasInfOrNan(std::string text)
 
 // Y(theta + pi) = -Y(theta) for every feed (the root term sees only (Vx cos + Vy sin)^2, which a
 // half turn leaves as it is): the angles for the height -y are those for y turned by 180 degrees,
-// and at y = 0 they come in pairs theta, theta + 180. Returns what breaks it, or "".
+// and at y = 0 they come in pairs theta, theta + 180. Returns what breaks it, or ""; counts the
+// angles it excuses in `excused`.
 //
 // Each angle is exact only to its own condition, so two angles pair when they lie within the sum
 // of their bounds: a few ulps, and the error of Y as doubles form it divided by |Y'| (by
@@ -67,7 +68,8 @@ inline AngleCondition ConditionOfAngle(const solvers::Cutter& k, double y, long 
 
 inline std::string AntisymmetryFailure(const solvers::Cutter& k, double y,
                                        const solvers::EveryAngleResult& up,
-                                       const solvers::EveryAngleResult& down)
+                                       const solvers::EveryAngleResult& down,
+                                       int* excused = nullptr)
 {
     if (up.everyAngle != down.everyAngle) return "every angle for one height only";
     const long double pi = 3.14159265358979323846264338327950288L, twoPi = 2 * pi;
@@ -107,13 +109,17 @@ inline std::string AntisymmetryFailure(const solvers::Cutter& k, double y,
         }
         if (best < m) taken[best] = matched[i] = true;
     }
+    // An angle left without its partner: a fault, or where the count is ill-posed, excused.
+    const auto alone = [&](const solvers::Angle& a) {
+        if (!illPosed(a.radians))
+            return "no angle 180 degrees from " + std::to_string(a.degrees) +
+                   " for the opposite height";
+        if (excused) ++*excused;
+        return std::string();
+    };
     for (std::size_t i = 0; i < n; ++i)
-        if (!matched[i] && !illPosed(up.angles[i].radians))
-            return "no angle 180 degrees from " + std::to_string(up.angles[i].degrees) +
-                   " for the opposite height";
+        if (const std::string f = matched[i] ? "" : alone(up.angles[i]); !f.empty()) return f;
     for (std::size_t j = 0; j < m; ++j)
-        if (!taken[j] && !illPosed(down.angles[j].radians))
-            return "no angle 180 degrees from " + std::to_string(down.angles[j].degrees) +
-                   " for the opposite height";
+        if (const std::string f = taken[j] ? "" : alone(down.angles[j]); !f.empty()) return f;
     return "";
 }
