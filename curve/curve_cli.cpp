@@ -1,18 +1,17 @@
 #include "curve/curve_cli.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "calculator/curve_options.h"
 #include "calculator/option_reader.h"
+#include "calculator/output_file.h"
 #include "calculator/progress.h"
 #include "curve/curve_export.h"
 #include "curve/curve_plot.h"
-#include "curve/offscreen_application.h"
+#include "plotting/offscreen_application.h"
 
 namespace curve {
 
@@ -36,17 +35,11 @@ namespace {
 
 enum class Format { Csv, Json, Svg, Png, Dxf };
 
-std::optional<Format> FormatByName(const std::string& name)
-{
-    const std::pair<const char*, Format> names[] = {{"csv", Format::Csv},
-                                                    {"json", Format::Json},
-                                                    {"svg", Format::Svg},
-                                                    {"png", Format::Png},
-                                                    {"dxf", Format::Dxf}};
-    for (const auto& [n, f] : names)
-        if (name == n) return f;
-    return std::nullopt;
-}
+constexpr std::pair<std::string_view, Format> kFormatNames[] = {{"csv", Format::Csv},
+                                                                {"json", Format::Json},
+                                                                {"svg", Format::Svg},
+                                                                {"png", Format::Png},
+                                                                {"dxf", Format::Dxf}};
 
 // The fewest bytes a section can take in a format (every number a single digit): a file that
 // has less room than this for all its sections cannot be written whole.
@@ -75,29 +68,20 @@ int RunCurve(const std::vector<std::string>& args, std::ostream& out, std::ostre
     for (const char* name : {"-o", "--output"})
         options.value(name, [&](const std::string& file) { output = file; });
     options.value("--format", [&](const std::string& name) {
-        format = FormatByName(name);
+        format = FormatNamed(name, kFormatNames);
         if (!format) throw InputError("unknown format '" + name + "'");
     });
     try {
         if (!options.read(args, out)) return 0;
         request.cutter = cutter.cutter();
         CheckCurveRange(request);
-        if (!format && !output.empty()) {
-            // The extension names the format, in either case; one that names none is not taken
-            // for CSV, lest contour.txt or contour.stl hold something else than its name says.
-            std::string ext = std::filesystem::path(output).extension().string();
-            for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            format = ext.size() > 1 ? FormatByName(ext.substr(1)) : std::nullopt;
-            if (!format)
-                throw InputError("cannot tell a format from the name '" + output +
-                                 "': give --format csv, json, svg, png or dxf");
-        }
+        if (!format && !output.empty())
+            format = FormatOfOutput(output, kFormatNames, "csv, json, svg, png or dxf");
         if (!format) format = Format::Csv;
     } catch (const InputError& e) {
         return Refuse(e, err);
     }
 
-    std::ofstream file;
     if (!output.empty()) {
         std::error_code ec;
         const auto room =
@@ -109,13 +93,10 @@ int RunCurve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                 << " MiB free there; take a larger --step\n";
             return 1;
         }
-        file.open(output, std::ios::binary);
-        if (!file) {
-            err << "torus-silhouette: cannot write " << output << '\n';
-            return 1;
-        }
     }
-    std::ostream& sink = output.empty() ? out : file;
+    OutputFile file;
+    if (!file.open(output, out, err)) return 1;
+    std::ostream& sink = file.stream();
     sections::CurveCounts counts;
     {
         // Plots and DXF pass over the sections twice.
@@ -134,7 +115,7 @@ int RunCurve(const std::vector<std::string>& args, std::ostream& out, std::ostre
             break;
         case Format::Svg:
         case Format::Png: {
-            const OffscreenApplication app;
+            const plotting::OffscreenApplication app;
             const QByteArray bytes =
                 CurvePlot(request, *format == Format::Svg ? PlotFormat::Svg : PlotFormat::Png,
                           counts, update);
@@ -149,12 +130,7 @@ int RunCurve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << "torus-silhouette: no height for " << counts.withoutHeight << " section"
             << (counts.withoutHeight == 1 ? "" : "s")
             << " (Vz = 0 and Vx cos(theta) + Vy sin(theta) = 0): written empty\n";
-    sink.flush();
-    if (!sink) {
-        err << "torus-silhouette: writing the output failed\n";
-        return 1;
-    }
-    return 0;
+    return file.finish(err) ? 0 : 1;
 }
 
 }  // namespace curve

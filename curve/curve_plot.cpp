@@ -1,13 +1,12 @@
 #include "curve/curve_plot.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "plotting/picture.h"
 
 namespace curve {
 
@@ -221,26 +220,9 @@ sections::CurveCounts PaintCurvePlot(QPainter& painter, const sections::CurveReq
 QByteArray CurvePlot(const sections::CurveRequest& request, PlotFormat format,
                      sections::CurveCounts& counts, const Progress& progress)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (format == PlotFormat::Svg) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(kSize);
-        svg.setViewBox(QRect(QPoint(0, 0), kSize));
-        svg.setTitle("Silhouette curve");
-        QPainter painter(&svg);
+    return plotting::Picture(kSize, format, "Silhouette curve", [&](QPainter& painter) {
         counts = PaintCurvePlot(painter, request, progress);
-    } else {
-        QImage image(kSize, QImage::Format_RGB32);
-        {
-            QPainter painter(&image);
-            counts = PaintCurvePlot(painter, request, progress);
-        }
-        image.save(&buffer, "PNG");
-    }
-    return bytes;
+    });
 }
 
 }  // namespace curve

@@ -3,13 +3,14 @@
 #include <QByteArray>
 
 #include "curve/curve_export.h"
+#include "plotting/picture.h"
 #include "sections/silhouette_curve.h"
 
 class QPainter;
 
 namespace curve {
 
-enum class PlotFormat { Svg, Png };
+using plotting::PlotFormat;
 
 // One plot of the curve of `request`, drawn with QPainter: the contour seen along V, and
 // h(theta) against theta. The sections are computed twice, once for the ranges and once to

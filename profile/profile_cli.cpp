@@ -1,13 +1,12 @@
 #include "profile/profile_cli.h"
 
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 #include "calculator/option_reader.h"
+#include "calculator/output_file.h"
 #include "calculator/pass_options.h"
-#include "curve/offscreen_application.h"
+#include "plotting/offscreen_application.h"
 #include "profile/profile_plot.h"
 
 namespace profile {
@@ -35,14 +34,8 @@ namespace {
 
 enum class Format { Csv, Json, Svg, Png };
 
-std::optional<Format> FormatByName(const std::string& name)
-{
-    const std::pair<const char*, Format> names[] = {
-        {"csv", Format::Csv}, {"json", Format::Json}, {"svg", Format::Svg}, {"png", Format::Png}};
-    for (const auto& [n, f] : names)
-        if (name == n) return f;
-    return std::nullopt;
-}
+constexpr std::pair<std::string_view, Format> kFormatNames[] = {
+    {"csv", Format::Csv}, {"json", Format::Json}, {"svg", Format::Svg}, {"png", Format::Png}};
 
 using calculator::Shortest;
 
@@ -63,7 +56,7 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
     for (const char* name : {"-o", "--output"})
         options.value(name, [&](const std::string& file) { output = file; });
     options.value("--format", [&](const std::string& name) {
-        format = FormatByName(name);
+        format = calculator::FormatNamed(name, kFormatNames);
         if (!format) throw InputError("unknown format '" + name + "' (csv, json, svg or png)");
     });
     Sheet sheet;
@@ -72,11 +65,9 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
         if (!options.read(args, out)) return 0;
         if (stepover) calculator::CheckedStepover("--stepover", *stepover);
         sheet = {pass.cutter(), pass.pose(), pass.passes(), std::nullopt};
-        if (!format) {
-            const std::string ext = std::filesystem::path(output).extension().string();
-            format = ext.size() > 1 ? FormatByName(ext.substr(1)) : std::nullopt;
-            if (!format) format = Format::Csv;
-        }
+        if (!format)
+            format = calculator::FormatNamed(calculator::ExtensionOf(output), kFormatNames)
+                         .value_or(Format::Csv);
         const machining::ScallopSolver solver(sheet.cutter, sheet.pose, sheet.passes);
         if (stepover) {
             answer = solver.forStepover(*stepover);
@@ -94,15 +85,9 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (answer) sheet.scallop = answer->scallop;
 
-    std::ofstream file;
-    if (!output.empty()) {
-        file.open(output, std::ios::binary);
-        if (!file) {
-            err << "torus-silhouette: cannot write " << output << '\n';
-            return 1;
-        }
-    }
-    std::ostream& sink = output.empty() ? out : file;
+    calculator::OutputFile file;
+    if (!file.open(output, out, err)) return 1;
+    std::ostream& sink = file.stream();
     const machining::PassProfile profile(sheet.cutter, sheet.pose);
     switch (*format) {
     case Format::Csv: {
@@ -124,19 +109,14 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     case Format::Svg:
     case Format::Png: {
-        const curve::OffscreenApplication app;
+        const plotting::OffscreenApplication app;
         const QByteArray bytes =
             ProfilePlot(sheet, *format == Format::Svg ? PlotFormat::Svg : PlotFormat::Png);
         sink.write(bytes.constData(), bytes.size());
         break;
     }
     }
-    sink.flush();
-    if (!sink) {
-        err << "torus-silhouette: writing the output failed\n";
-        return 1;
-    }
-    return 0;
+    return file.finish(err) ? 0 : 1;
 }
 
 }  // namespace profile

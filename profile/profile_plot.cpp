@@ -1,10 +1,7 @@
 #include "profile/profile_plot.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgGenerator>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -12,6 +9,7 @@
 #include <vector>
 
 #include "calculator/pass_options.h"
+#include "plotting/picture.h"
 
 namespace profile {
 
@@ -242,26 +240,8 @@ void Paint(QPainter& painter, const Sheet& sheet)
 
 QByteArray ProfilePlot(const Sheet& sheet, PlotFormat format)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (format == PlotFormat::Svg) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(kSize);
-        svg.setViewBox(QRect(QPoint(0, 0), kSize));
-        svg.setTitle("Machined profile and scallop");
-        QPainter painter(&svg);
-        Paint(painter, sheet);
-    } else {
-        QImage image(kSize, QImage::Format_RGB32);
-        {
-            QPainter painter(&image);
-            Paint(painter, sheet);
-        }
-        image.save(&buffer, "PNG");
-    }
-    return bytes;
+    return plotting::Picture(kSize, format, "Machined profile and scallop",
+                             [&](QPainter& painter) { Paint(painter, sheet); });
 }
 
 }  // namespace profile

@@ -4,10 +4,11 @@
 #include <optional>
 
 #include "machining/scallop.h"
+#include "plotting/picture.h"
 
 namespace profile {
 
-enum class PlotFormat { Svg, Png };
+using plotting::PlotFormat;
 
 // What the setup sheet shows: the cutter in its pose on its surface and, given a stepover, the
 // neighbouring pass and their cusp with its figures.

@@ -21,13 +21,7 @@ using calculator::MeshVertex;
 
 std::optional<MeshFormat> MeshFormatByName(std::string_view name)
 {
-    const std::pair<std::string_view, MeshFormat> names[] = {{"ply", MeshFormat::Ply},
-                                                             {"stl", MeshFormat::Stl},
-                                                             {"obj", MeshFormat::Obj},
-                                                             {"csv", MeshFormat::Csv}};
-    for (const auto& [n, f] : names)
-        if (name == n) return f;
-    return std::nullopt;
+    return calculator::FormatNamed(name, kMeshFormatNames);
 }
 
 namespace {

@@ -7,7 +7,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "calculator/output_file.h"
 #include "calculator/path_sweep.h"
 
 namespace sweep {
@@ -16,6 +18,12 @@ namespace sweep {
 // (float64), move (uint32), tau (float64) and part (uint8), the faces as vertex_indices; STL:
 // binary; OBJ: v, vn and f lines; CSV: the vertices under the PLY's property names.
 enum class MeshFormat { Ply, Stl, Obj, Csv };
+
+inline constexpr std::pair<std::string_view, MeshFormat> kMeshFormatNames[] = {
+    {"ply", MeshFormat::Ply},
+    {"stl", MeshFormat::Stl},
+    {"obj", MeshFormat::Obj},
+    {"csv", MeshFormat::Csv}};
 
 std::optional<MeshFormat> MeshFormatByName(std::string_view name);
 

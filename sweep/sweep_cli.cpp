@@ -118,16 +118,8 @@ std::optional<SweepCommand> ParseSweep(const std::vector<std::string>& args, std
     c.request.sections = static_cast<std::uint32_t>(sections);
     c.request.steps = steps;
     if (!c.inputFormat) c.inputFormat = PathFormatOf(c.input);
-    if (!c.format && !c.output.empty()) {
-        // The extension names the format, in either case; one that names none is not taken for
-        // PLY, lest swept.vtk hold something else than its name says.
-        std::string ext = std::filesystem::path(c.output).extension().string();
-        for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        c.format = ext.size() > 1 ? MeshFormatByName(ext.substr(1)) : std::nullopt;
-        if (!c.format)
-            throw InputError("cannot tell a format from the name '" + c.output +
-                             "': give --format ply, stl, obj or csv");
-    }
+    if (!c.format && !c.output.empty())
+        c.format = FormatOfOutput(c.output, kMeshFormatNames, "ply, stl, obj or csv");
     if (!c.format) c.format = MeshFormat::Ply;
     return c;
 }

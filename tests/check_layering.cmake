@@ -15,16 +15,18 @@ endforeach()
 set(allowed_calculator ${math} calculator)
 set(allowed_headless ${math} calculator headless)
 set(allowed_window ${math} calculator window)
-set(allowed_curve ${math} calculator curve)
+# Qt's pictures for the fronts that draw, and for no other.
+set(allowed_plotting plotting)
+set(allowed_curve ${math} calculator plotting curve)
 set(allowed_angles ${math} calculator angles)
 set(allowed_sweep ${math} calculator sweep)
 set(allowed_scallop ${math} calculator scallop)
-# The pictures' text needs the offscreen application the curve's plots start.
-set(allowed_profile ${math} calculator curve profile)
+set(allowed_profile ${math} calculator plotting profile)
 # The Python module reaches the layers through the public library only.
 set(allowed_python python)
 set(allowed_library ${math} calculator headless library)
-set(layers ${math} calculator headless window curve angles sweep scallop profile python library)
+set(layers ${math} calculator headless window plotting curve angles sweep scallop profile python
+    library)
 # Libraries that belong to the fronts only.
 set(front_only_regex "^(Q|Qt|nlohmann/|dxflib/|pybind11/|boost/|gsl/|simdjson)")
 

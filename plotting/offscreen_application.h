@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-namespace curve {
+namespace plotting {
 
 // The GUI application a plot needs for its text, on no screen; nothing when one exists already.
 // A process without a runtime folder (run as root, from cron, in CI) gets a private one for the
@@ -22,4 +22,4 @@ private:
     std::unique_ptr<QGuiApplication> app_;
 };
 
-}  // namespace curve
+}  // namespace plotting

@@ -1,11 +1,11 @@
-#include "curve/offscreen_application.h"
+#include "plotting/offscreen_application.h"
 
 #include <stdlib.h>  // mkdtemp
 
 #include <filesystem>
 #include <system_error>
 
-namespace curve {
+namespace plotting {
 
 OffscreenApplication::OffscreenApplication()
 {
@@ -37,4 +37,4 @@ OffscreenApplication::~OffscreenApplication()
     std::filesystem::remove_all(runtimeFolder_, ec);
 }
 
-}  // namespace curve
+}  // namespace plotting

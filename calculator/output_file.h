@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cctype>
+#include <cstddef>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "calculator/input_error.h"
+
+// How the command-line fronts choose their output's format and write it: a table of the
+// format's names, the name an output file's extension gives, and -o FILE or standard output.
+
+namespace calculator {
+
+// The format `name` names in a command's table of names; nullopt for none.
+template <class Format, std::size_t N>
+std::optional<Format> FormatNamed(std::string_view name,
+                                  const std::pair<std::string_view, Format> (&names)[N])
+{
+    for (const auto& [n, f] : names)
+        if (name == n) return f;
+    return std::nullopt;
+}
+
+// The extension of `path` as written, without its dot; empty where it has none.
+std::string ExtensionOf(const std::string& path);
+
+// The format the extension of `output` names, in either case. An extension that names none is
+// not taken for the default format, lest the file hold something else than its name says:
+// InputError "cannot tell a format from the name 'OUTPUT': give --format CHOICES".
+template <class Format, std::size_t N>
+Format FormatOfOutput(const std::string& output,
+                      const std::pair<std::string_view, Format> (&names)[N],
+                      std::string_view choices)
+{
+    std::string ext = ExtensionOf(output);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (const std::optional<Format> format = FormatNamed(ext, names)) return *format;
+    throw InputError("cannot tell a format from the name '" + output + "': give --format " +
+                     std::string(choices));
+}
+
+// Where a command writes: the file -o names, or standard output where none is.
+class OutputFile {
+public:
+    // Opens `path`, or takes `out` for an empty path. False, after "torus-silhouette: cannot
+    // write PATH" on `err`, when the file cannot be made.
+    bool open(const std::string& path, std::ostream& out, std::ostream& err);
+    std::ostream& stream() { return *sink_; }
+    // Flushes. False, after "torus-silhouette: writing the output failed" on `err`, when any
+    // write failed.
+    bool finish(std::ostream& err);
+
+private:
+    std::ofstream file_;
+    std::ostream* sink_ = nullptr;
+};
+
+}  // namespace calculator
