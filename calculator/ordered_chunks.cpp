@@ -1,16 +1,30 @@
 #include "calculator/ordered_chunks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "calculator/input_error.h"
 
 namespace calculator {
 
 unsigned DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+unsigned JobCount(std::string_view text)
+{
+    unsigned jobs = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+    if (ec != std::errc() || end != text.data() + text.size() || jobs < 1 || jobs > kMaxJobs)
+        throw InputError("--jobs takes a number of threads from 1 to " + std::to_string(kMaxJobs) +
+                         ", not '" + std::string(text) + "'");
+    return jobs;
+}
 
 namespace {
 

@@ -3,11 +3,18 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace calculator {
 
 // Every core of the machine.
 unsigned DefaultJobs();
+
+// The most jobs a command runs on.
+inline constexpr unsigned kMaxJobs = 1024;
+
+// A number of jobs as --jobs takes it, from 1 to kMaxJobs; InputError otherwise.
+unsigned JobCount(std::string_view text);
 
 // A piece of work read from an input: computed on one of the jobs, then written.
 class Chunk {

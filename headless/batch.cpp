@@ -16,17 +16,6 @@ namespace headless {
 
 unsigned DefaultJobs() { return calculator::DefaultJobs(); }
 
-unsigned JobCount(std::string_view text)
-{
-    unsigned jobs = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), jobs);
-    if (ec != std::errc() || end != text.data() + text.size() || jobs < 1 || jobs > kMaxJobs)
-        throw calculator::InputError("--jobs takes a number of threads from 1 to " +
-                                     std::to_string(kMaxJobs) + ", not '" + std::string(text) +
-                                     "'");
-    return jobs;
-}
-
 void ParallelFor(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work)
 {
     const std::size_t threads = std::min<std::size_t>(std::max(1u, jobs), count);

@@ -18,12 +18,6 @@ inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 // Every core of the machine.
 unsigned DefaultJobs();
 
-// The most jobs a batch runs on.
-inline constexpr unsigned kMaxJobs = 1024;
-
-// A number of jobs as --jobs takes it, from 1 to kMaxJobs; InputError otherwise.
-unsigned JobCount(std::string_view text);
-
 // Runs work(i) for every i below count on `jobs` threads, the calling one among them. The first
 // exception a call throws is thrown again here, after every thread has stopped.
 void ParallelFor(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work);

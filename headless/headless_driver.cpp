@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "calculator/option_reader.h"
+#include "calculator/ordered_chunks.h"
 #include "headless/batch.h"
 #include "headless/scenario.h"
 

@@ -6,7 +6,6 @@
 #include "calculator/ordered_chunks.h"
 #include "calculator/path_sweep.h"
 #include "calculator/tool_path.h"
-#include "headless/batch.h"
 #include "library/guarded.h"
 
 namespace torus_silhouette {
@@ -132,7 +131,7 @@ void SweepPath(PathSource& source, const PathSweep& sweep, std::optional<int> jo
     const auto prepared = Guarded([&] {
         const calculator::PathSweepRequest r = Request(sweep, names);
         return std::pair{
-            r, jobs ? headless::JobCount(std::to_string(*jobs)) : calculator::DefaultJobs()};
+            r, jobs ? calculator::JobCount(std::to_string(*jobs)) : calculator::DefaultJobs()};
     });
     const calculator::PathSweepRequest& request = prepared.first;
     const unsigned threads = prepared.second;

@@ -2,6 +2,7 @@
 #include <torus_silhouette/torus_silhouette.hpp>
 
 #include "calculator/commands.h"
+#include "calculator/ordered_chunks.h"
 #include "calculator/recording_fields.h"
 #include "calculator/session.h"
 #include "headless/batch.h"
@@ -112,7 +113,7 @@ std::vector<ScenarioResult> RunScenarios(const std::vector<Scenario>& scenarios,
     return Guarded([&] {
         headless::CheckSeparator(decimalSeparator);
         const unsigned threads =
-            jobs ? headless::JobCount(std::to_string(*jobs)) : headless::DefaultJobs();
+            jobs ? calculator::JobCount(std::to_string(*jobs)) : headless::DefaultJobs();
         std::vector<headless::Scenario> actions;
         actions.reserve(scenarios.size());
         for (const Scenario& s : scenarios) {

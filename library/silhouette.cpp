@@ -7,6 +7,7 @@
 #include "calculator/curve_options.h"
 #include "calculator/option_reader.h"
 #include "geometry/angle_constants.h"
+#include "geometry/cutter.h"
 #include "library/guarded.h"
 #include "quartic/real_roots.h"
 #include "sections/silhouette_curve.h"
@@ -15,6 +16,19 @@
 namespace torus_silhouette {
 
 using detail::Guarded;
+
+// The installed header names no internal one, so it writes the defaults out again: they are
+// held here to the one definition the command line, the window and the batch take theirs from.
+static_assert(Cutter{}.majorRadius == geometry::kDefaultCutter.R &&
+                  Cutter{}.minorRadius == geometry::kDefaultCutter.r,
+              "the public Cutter's defaults are geometry::kDefaultCutter's radii");
+static_assert(Feed{}.x == geometry::kDefaultCutter.Vx && Feed{}.y == geometry::kDefaultCutter.Vy &&
+                  Feed{}.z == geometry::kDefaultCutter.Vz,
+              "the public Feed's defaults are geometry::kDefaultCutter's feed");
+static_assert(CurveRange{}.fromDegrees == sections::CurveRequest{}.from &&
+                  CurveRange{}.toDegrees == sections::CurveRequest{}.to &&
+                  CurveRange{}.stepDegrees == sections::CurveRequest{}.step,
+              "the public CurveRange's defaults are the curve command's");
 
 namespace {
 

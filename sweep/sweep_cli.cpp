@@ -98,12 +98,7 @@ std::optional<SweepCommand> ParseSweep(const std::vector<std::string>& args, std
         if (!c.format) throw InputError("unknown format '" + v + "' (ply, stl, obj or csv)");
     });
     options.value("-o", [&](const std::string& v) { c.output = v; });
-    options.value("--jobs", [&](const std::string& v) {
-        const std::uint64_t jobs = Count("--jobs", v);
-        if (jobs < 1 || jobs > 1024)
-            throw InputError("--jobs takes a number of threads from 1 to 1024, not '" + v + "'");
-        c.jobs = static_cast<unsigned>(jobs);
-    });
+    options.value("--jobs", [&](const std::string& v) { c.jobs = JobCount(v); });
     options.positional([&](const std::string& path) {
         if (!c.input.empty()) throw InputError("one path at a time, not also '" + path + "'");
         c.input = path;

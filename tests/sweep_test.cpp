@@ -266,6 +266,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "--sections takes a whole number from 3 to 1048576, not 2"},
         Refusal{
             "steps_of_0", kGood, {"--steps", "0"}, "--steps takes a whole number from 1, not 0"},
+        // --jobs is read as the batch runner reads it, with its words.
+        Refusal{"jobs_not_a_number",
+                kGood,
+                {"--jobs", "abc"},
+                "--jobs takes a number of threads from 1 to 1024, not 'abc'"},
+        Refusal{"jobs_beyond_the_most",
+                kGood,
+                {"--jobs", "1025"},
+                "--jobs takes a number of threads from 1 to 1024, not '1025'"},
         Refusal{"unknown_format",
                 kGood,
                 {"--format", "vtk"},
