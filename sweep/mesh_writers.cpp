@@ -81,16 +81,51 @@ void PutInteger(std::string& out, Int v)
 
 constexpr std::uint64_t kMaxIndex = std::numeric_limits<std::uint32_t>::max();
 
+// What a format that gives its counts before its data writes them through: to a file, the header
+// with its counts yet unknown first and the counts patched in at the end; to a stream, which
+// cannot be patched, the data held in a spool until the whole header can go first.
+class CountsFirst {
+public:
+    CountsFirst(MeshOutput& output, const std::string& placeholder) : output_(output)
+    {
+        if (output_.seekable())
+            output_.write(placeholder);
+        else
+            held_.emplace();
+    }
+
+    // The data that follows the header.
+    void write(std::string_view bytes)
+    {
+        if (held_)
+            held_->write(bytes);
+        else
+            output_.write(bytes);
+    }
+
+    // `header`, its counts now known, is the same bytes as the placeholder from `patchFrom` on;
+    // `tail` (none if null) comes after all the data.
+    void finish(const std::string& header, std::size_t patchFrom, Spool* tail)
+    {
+        if (held_) {
+            output_.write(header);
+            output_.append(*held_);
+            if (tail) output_.append(*tail);
+        } else {
+            if (tail) output_.append(*tail);
+            output_.writeAt(static_cast<long long>(patchFrom), header.substr(patchFrom));
+        }
+    }
+
+private:
+    MeshOutput& output_;
+    std::optional<Spool> held_;
+};
+
 // PLY: the header's counts are written 20 digits wide, so that a file's can be patched in place.
 class PlyWriter : public MeshWriter {
 public:
-    explicit PlyWriter(MeshOutput& output) : output_(output)
-    {
-        if (output_.seekable())
-            output_.write(Header());
-        else
-            vertices_.emplace();
-    }
+    explicit PlyWriter(MeshOutput& output) : vertices_(output, Header()) {}
 
     void encode(MeshChunk& chunk) const override
     {
@@ -109,10 +144,7 @@ public:
     {
         if (vertexCount_ + chunk.vertexCount > kMaxIndex + 1)
             throw WriteError("more than 4294967296 vertices, beyond PLY's 32-bit indices");
-        if (vertices_)
-            vertices_->write(chunk.encoded);
-        else
-            output_.write(chunk.encoded);
+        vertices_.write(chunk.encoded);
         faceBytes_.clear();
         const auto base = static_cast<std::uint32_t>(vertexCount_);
         for (const auto& t : chunk.triangles) {
@@ -124,17 +156,7 @@ public:
         faceCount_ += chunk.triangles.size();
     }
 
-    void finish() override
-    {
-        if (vertices_) {
-            output_.write(Header());
-            output_.append(*vertices_);
-            output_.append(faces_);
-        } else {
-            output_.append(faces_);
-            output_.writeAt(0, Header());
-        }
-    }
+    void finish() override { vertices_.finish(Header(), 0, &faces_); }
 
 private:
     // The same bytes on a stream as in a file.
@@ -167,23 +189,16 @@ private:
                "end_header\n";
     }
 
-    MeshOutput& output_;
-    std::optional<Spool> vertices_;  // on a stream, until the count is known
-    Spool faces_;                    // always: they come after every vertex
+    std::uint64_t vertexCount_ = 0, faceCount_ = 0;  // before the header that counts them
+    CountsFirst vertices_;
+    Spool faces_;  // always: they come after every vertex
     std::string faceBytes_;
-    std::uint64_t vertexCount_ = 0, faceCount_ = 0;
 };
 
 // STL: an 80-byte header, the count of triangles, then each with its normal.
 class StlWriter : public MeshWriter {
 public:
-    explicit StlWriter(MeshOutput& output) : output_(output)
-    {
-        if (output_.seekable())
-            output_.write(Header());
-        else
-            triangles_.emplace();
-    }
+    explicit StlWriter(MeshOutput& output) : triangles_(output, Header()) {}
 
     void encode(MeshChunk& chunk) const override
     {
@@ -203,23 +218,15 @@ public:
     {
         if (triangleCount_ + chunk.triangles.size() > kMaxIndex)
             throw WriteError("more than 4294967295 triangles, beyond what STL counts");
-        if (triangles_)
-            triangles_->write(chunk.encoded);
-        else
-            output_.write(chunk.encoded);
+        triangles_.write(chunk.encoded);
         triangleCount_ += chunk.triangles.size();
     }
 
     void finish() override
     {
-        std::string count;
-        PutLittleEndian(count, static_cast<std::uint32_t>(triangleCount_));
-        if (triangles_) {
-            output_.write(Header().substr(0, 80) + count);
-            output_.append(*triangles_);
-        } else {
-            output_.writeAt(80, count);
-        }
+        std::string header = Header().substr(0, 80);
+        PutLittleEndian(header, static_cast<std::uint32_t>(triangleCount_));
+        triangles_.finish(header, 80, nullptr);
     }
 
 private:
@@ -266,8 +273,7 @@ private:
         return {0, 0, 0};
     }
 
-    MeshOutput& output_;
-    std::optional<Spool> triangles_;
+    CountsFirst triangles_;
     std::uint64_t triangleCount_ = 0;
 };
 
