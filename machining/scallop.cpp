@@ -337,12 +337,8 @@ ScallopAnswer ScallopSolver::forStepover(double stepover) const
 {
     if (!(stepover > 0) || !std::isfinite(stepover))
         throw std::invalid_argument("the stepover must be a finite number above 0");
+    if (gouge_) return ScallopAnswer::Gouged(*gouge_);
     ScallopAnswer answer;
-    if (gouge_) {
-        answer.refusal = Refusal::Gouges;
-        answer.gouge = *gouge_;
-        return answer;
-    }
     const double delta = kind_ == Kind::Flat ? stepover : stepover / rho_;
     answer.scallop.stepover = stepover;
     const double k0 = profile_.kContact();
@@ -470,12 +466,8 @@ ScallopAnswer ScallopSolver::forHeight(double height) const
 {
     if (!(height >= 0) || !std::isfinite(height))
         throw std::invalid_argument("the height must be a finite number not below 0");
+    if (gouge_) return ScallopAnswer::Gouged(*gouge_);
     ScallopAnswer answer;
-    if (gouge_) {
-        answer.refusal = Refusal::Gouges;
-        answer.gouge = *gouge_;
-        return answer;
-    }
     const bool oneWay = passes_.pattern == Pattern::OneWay;
     double h = std::min(height, right_.heightLimit);
     if (oneWay) h = std::min(h, left_.heightLimit);

@@ -41,6 +41,8 @@ struct ScallopAnswer {
     Refusal refusal = Refusal::None;
     Scallop scallop;  // when refusal is None
     Gouge gouge;      // when refusal is Gouges
+
+    static ScallopAnswer Gouged(const Gouge& gouge) { return {Refusal::Gouges, {}, gouge}; }
 };
 
 // The scallop between passes of one cutter in one pose. Building it checks the pose against the

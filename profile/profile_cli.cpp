@@ -74,7 +74,7 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
             if (answer->refusal == machining::Refusal::NeverMeet)
                 throw InputError(calculator::kNeverMeetText);
         } else if (solver.gouge()) {
-            answer = machining::ScallopAnswer{machining::Refusal::Gouges, {}, *solver.gouge()};
+            answer = machining::ScallopAnswer::Gouged(*solver.gouge());
         }
     } catch (const std::invalid_argument& e) {
         return calculator::Refuse(e, err);
