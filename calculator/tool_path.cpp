@@ -296,4 +296,9 @@ std::string IgnoredSummary(const std::map<std::string, std::size_t>& ignored)
     return text;
 }
 
+std::string IgnoredNote(const std::map<std::string, std::size_t>& ignored)
+{
+    return ignored.empty() ? std::string() : "read and ignored: " + IgnoredSummary(ignored);
+}
+
 }  // namespace calculator

@@ -97,4 +97,8 @@ private:
 // when nothing was ignored.
 std::string IgnoredSummary(const std::map<std::string, std::size_t>& ignored);
 
+// "read and ignored: COOLNT 1, FEDRAT 12", the note a sweep gives of them; empty when nothing
+// was ignored.
+std::string IgnoredNote(const std::map<std::string, std::size_t>& ignored);
+
 }  // namespace calculator

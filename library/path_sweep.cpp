@@ -78,6 +78,11 @@ std::size_t PathSource::countMoves()
     });
 }
 
+std::string PathSource::ignoredNote() const
+{
+    return moves_->reader ? calculator::IgnoredNote(moves_->reader->ignored()) : std::string();
+}
+
 namespace {
 
 calculator::PathSweepRequest Request(const PathSweep& sweep, const InputNames& names)

@@ -41,14 +41,46 @@ constexpr ts::InputNames kKeywords{.majorRadius = "major_radius",
 // The most jobs run_many runs on, as the command line's --jobs takes them.
 constexpr int kMaxJobs = 1024;
 
-struct CutterKeywords {
+// The cutter as every call takes it: its two radii or a bull-nose cutter's diameter and corner
+// radius.
+struct CutterRadii {
     std::optional<double> majorRadius, minorRadius, diameter, cornerRadius;
-    py::object vector;
+
+    bool given() const { return majorRadius || minorRadius || diameter || cornerRadius; }
 
     ts::Cutter Cutter() const
     {
         return ts::Cutter::FromOptions(majorRadius, minorRadius, diameter, cornerRadius, kKeywords);
     }
+};
+
+// CutterRadii's keywords, each None by default, named from kKeywords.
+auto CutterArgs()
+{
+    return std::make_tuple(py::arg(kKeywords.majorRadius.data()) = py::none(),
+                           py::arg(kKeywords.minorRadius.data()) = py::none(),
+                           py::arg(kKeywords.diameter.data()) = py::none(),
+                           py::arg(kKeywords.cornerRadius.data()) = py::none());
+}
+
+// m.def(name, f, leading..., <the cutter's keywords>, trailing...).
+template <class F, class... Leading, class... Trailing>
+void DefWithCutter(py::module_& m, const char* name, F&& f, std::tuple<Leading...> leading,
+                   Trailing&&... trailing)
+{
+    std::apply(
+        [&](auto&&... args) {
+            m.def(name, std::forward<F>(f), std::forward<decltype(args)>(args)...,
+                  std::forward<Trailing>(trailing)...);
+        },
+        std::tuple_cat(std::move(leading), CutterArgs()));
+}
+
+struct CutterKeywords {
+    CutterRadii radii;
+    py::object vector;
+
+    ts::Cutter Cutter() const { return radii.Cutter(); }
 
     ts::Feed Feed() const
     {
@@ -122,16 +154,15 @@ void DefGeometric(py::module_& m, const char* name, Result (*f)(const CutterKeyw
 {
     // pybind11 copies the docstring.
     const std::string text = Wrapped(doc + kCutterDoc);
-    m.def(
-        name,
+    DefWithCutter(
+        m, name,
         [f](Args... args, std::optional<double> R, std::optional<double> r, std::optional<double> D,
             std::optional<double> corner, py::object v) {
-            return f(CutterKeywords{R, r, D, corner, std::move(v)}, args...);
+            return f(CutterKeywords{{R, r, D, corner}, std::move(v)}, args...);
         },
-        std::forward<Extra>(extra)..., py::kw_only(), py::arg("major_radius") = py::none(),
-        py::arg("minor_radius") = py::none(), py::arg("diameter") = py::none(),
-        py::arg("corner_radius") = py::none(),
-        py::arg("vector") = py::make_tuple(ts::Feed{}.x, ts::Feed{}.y, ts::Feed{}.z), text.c_str());
+        std::make_tuple(std::forward<Extra>(extra)..., py::kw_only()),
+        py::arg(kKeywords.vector.data()) = py::make_tuple(ts::Feed{}.x, ts::Feed{}.y, ts::Feed{}.z),
+        text.c_str());
 }
 
 std::vector<py::ssize_t> Shape(const py::array& a) { return {a.shape(), a.shape() + a.ndim()}; }
@@ -316,9 +347,8 @@ py::object Sweep(const py::object& path, std::optional<double> majorRadius,
         request.firstMove = static_cast<std::size_t>(range->first);
         request.endMove = static_cast<std::size_t>(range->second);
     }
-    if (majorRadius || minorRadius || diameter || cornerRadius)
-        request.cutter =
-            ts::Cutter::FromOptions(majorRadius, minorRadius, diameter, cornerRadius, kKeywords);
+    const CutterRadii radii{majorRadius, minorRadius, diameter, cornerRadius};
+    if (radii.given()) request.cutter = radii.Cutter();
     if (fluteLength) request.fluteLength = ts::CheckedNumber(kKeywords.fluteLength, *fluteLength);
     if (sections < 0 || (steps && *steps < 1))
         throw ts::Error(sections < 0 ? "sections takes a whole number from 3"
@@ -353,6 +383,10 @@ py::object Sweep(const py::object& path, std::optional<double> majorRadius,
             },
             kKeywords);
     }
+    // What the command line reports on standard error, in its words.
+    const std::string ignored = moves.source().ignoredNote();
+    if (!ignored.empty() && PyErr_WarnEx(PyExc_RuntimeWarning, ignored.c_str(), 1) < 0)
+        throw py::error_already_set();  // warnings turned into errors
     const auto n = static_cast<py::ssize_t>(move.size());
     const auto m = static_cast<py::ssize_t>(faces.size() / 3);
     return py::module_::import("torus_silhouette._core")
@@ -477,16 +511,20 @@ py::list RunMany(const py::iterable& scenarios, const std::string& separator,
 constexpr ts::PassNames kPassKeywords{"lead",    "tilt",     "surface_radius",
                                       "pattern", "stepover", "height"};
 
+// The pose's keywords, lead and tilt, each 0 by default.
+auto PoseArgs()
+{
+    return std::make_tuple(py::arg(kPassKeywords.lead.data()) = 0.0,
+                           py::arg(kPassKeywords.tilt.data()) = 0.0);
+}
+
 struct PassKeywords {
     double lead, tilt;
     std::optional<double> surfaceRadius;
     std::string pattern;
-    std::optional<double> majorRadius, minorRadius, diameter, cornerRadius;
+    CutterRadii radii;
 
-    ts::Cutter Cutter() const
-    {
-        return ts::Cutter::FromOptions(majorRadius, minorRadius, diameter, cornerRadius, kKeywords);
-    }
+    ts::Cutter Cutter() const { return radii.Cutter(); }
     ts::PassPose Pose() const { return {lead, tilt}; }
     ts::Passes Passes() const { return {ts::PassPatternNamed(pattern), surfaceRadius}; }
 };
@@ -573,14 +611,15 @@ void DefPasses(py::module_& m, const char* name, py::object (*f)(const PassKeywo
     auto call = [f](Args... args, double lead, double tilt, std::optional<double> rho,
                     std::string pattern, std::optional<double> R, std::optional<double> r,
                     std::optional<double> D, std::optional<double> corner) {
-        return f(PassKeywords{lead, tilt, rho, std::move(pattern), R, r, D, corner}, args...);
+        return f(PassKeywords{lead, tilt, rho, std::move(pattern), {R, r, D, corner}}, args...);
     };
     auto define = [&](auto... leading) {
-        m.def(name, call, leading..., py::kw_only(), py::arg("lead") = 0.0, py::arg("tilt") = 0.0,
-              py::arg("surface_radius") = py::none(), py::arg("pattern") = "one-way",
-              py::arg("major_radius") = py::none(), py::arg("minor_radius") = py::none(),
-              py::arg("diameter") = py::none(), py::arg("corner_radius") = py::none(),
-              text.c_str());
+        auto passes = std::make_tuple(py::arg(kPassKeywords.surfaceRadius.data()) = py::none(),
+                                      py::arg(kPassKeywords.pattern.data()) = "one-way");
+        DefWithCutter(m, name, call,
+                      std::tuple_cat(std::make_tuple(leading..., py::kw_only()), PoseArgs(),
+                                     std::move(passes)),
+                      text.c_str());
     };
     if constexpr (sizeof...(Args) == 1)
         define(py::arg(first));
@@ -640,15 +679,13 @@ PYBIND11_MODULE(_core, m)
               "can bridge." +
                   passDoc,
               "height");
-    m.def(
-        "profile",
+    DefWithCutter(
+        m, "profile",
         [](double lead, double tilt, std::optional<double> R, std::optional<double> r,
            std::optional<double> D, std::optional<double> corner) {
-            return Profile(PassKeywords{lead, tilt, std::nullopt, "one-way", R, r, D, corner});
+            return Profile(PassKeywords{lead, tilt, std::nullopt, "one-way", {R, r, D, corner}});
         },
-        py::kw_only(), py::arg("lead") = 0.0, py::arg("tilt") = 0.0,
-        py::arg("major_radius") = py::none(), py::arg("minor_radius") = py::none(),
-        py::arg("diameter") = py::none(), py::arg("corner_radius") = py::none(),
+        std::tuple_cat(std::make_tuple(py::kw_only()), PoseArgs()),
         Wrapped("The machined profile of one pass, as `torus-silhouette profile` writes it: a "
                 "Profile of the across and up arrays from one end of the corner to the other, "
                 "the contact point (0, 0) among them. lead and tilt and the cutter as for "
@@ -713,27 +750,30 @@ PYBIND11_MODULE(_core, m)
         "index of each vertex's move in the path, rapid moves counted), tau (float64: the "
         "instant within the move, 0 to 1), part (uint8: 0 corner, 1 flat end, 2 shank) and "
         "faces (uint32, (m, 3): triangles by vertex index).";
-    m.def("sweep", &Sweep, py::arg("path"), py::kw_only(), py::arg("major_radius") = py::none(),
-          py::arg("minor_radius") = py::none(), py::arg("diameter") = py::none(),
-          py::arg("corner_radius") = py::none(), py::arg("flute_length") = py::none(),
-          py::arg("sections") = 360, py::arg("steps") = py::none(), py::arg("rapids") = false,
-          py::arg("input") = py::none(), py::arg("jobs") = py::none(),
-          py::arg("moves") = py::none(),
-          Wrapped("The surface the cutter sweeps along a five-axis path, as "
-                  "`torus-silhouette sweep` writes it, as a SweptSurface of NumPy arrays. path: "
-                  "an APT cutter-location file or a CSV of x,y,z,i,j,k rows (by name; input "
-                  "'apt' or 'csv' overrides the extension), or an (n, 6) array of poses x, y, z, "
-                  "i, j, k, each row after the first a move. The cutter: major_radius and "
-                  "minor_radius or diameter and corner_radius (default: the file's CUTTER, else "
-                  "4 and 4); flute_length: the shank's top above the tip (default twice the "
-                  "diameter); sections: points along each grazing curve; steps: intervals of "
-                  "each move (default: the tip moves at most r/4 and the axis at most 1 degree "
-                  "between instants); rapids: sweep the rapid moves too; jobs: threads (default "
-                  "every core), the result the same for any number; moves: (start, stop), only "
-                  "the moves numbered start to stop - 1, keeping their numbers (a part of a long "
-                  "path for a worker of its own). ValueError naming the line (or row) for a path "
-                  "that cannot be read.")
-              .c_str());
+    DefWithCutter(
+        m, "sweep", &Sweep, std::make_tuple(py::arg("path"), py::kw_only()),
+        py::arg(kKeywords.fluteLength.data()) = py::none(),
+        py::arg(kKeywords.sections.data()) = 360, py::arg(kKeywords.steps.data()) = py::none(),
+        py::arg("rapids") = false, py::arg("input") = py::none(), py::arg("jobs") = py::none(),
+        py::arg("moves") = py::none(),
+        Wrapped("The surface the cutter sweeps along a five-axis path, as "
+                "`torus-silhouette sweep` writes it, as a SweptSurface of NumPy arrays. path: "
+                "an APT cutter-location file or a CSV of x,y,z,i,j,k rows (by name; input "
+                "'apt' or 'csv' overrides the extension), or an (n, 6) array of poses x, y, z, "
+                "i, j, k, each row after the first a move. The cutter: major_radius and "
+                "minor_radius or diameter and corner_radius (default: the file's CUTTER, else "
+                "4 and 4); flute_length: the shank's top above the tip (default twice the "
+                "diameter); sections: points along each grazing curve; steps: intervals of "
+                "each move (default: the tip moves at most r/4 and the axis at most 1 degree "
+                "between instants); rapids: sweep the rapid moves too; jobs: threads (default "
+                "every core), the result the same for any number; moves: (start, stop), only "
+                "the moves numbered start to stop - 1, keeping their numbers (a part of a long "
+                "path for a worker of its own). ValueError naming the line (or row) for a path "
+                "that cannot be read. The records of a file that were read and ignored "
+                "(FEDRAT, COOLNT, ...) come as the command line's note, 'read and ignored: "
+                "FEDRAT 2, ...', in a RuntimeWarning; with moves, those read up to the move "
+                "after the part.")
+            .c_str());
     m.def("path_moves", &PathMoveCount, py::arg("path"), py::kw_only(),
           py::arg("input") = py::none(),
           Wrapped("The number of moves in a path, rapid ones included, as sweep numbers them: "

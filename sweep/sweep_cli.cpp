@@ -193,8 +193,7 @@ int RunSweep(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << "torus-silhouette: " << e.what() << '\n';
         return 1;
     }
-    if (!ignored.empty())
-        err << "torus-silhouette: read and ignored: " << IgnoredSummary(ignored) << '\n';
+    if (!ignored.empty()) err << "torus-silhouette: " << IgnoredNote(ignored) << '\n';
     const std::size_t leftOut = summary.moves - summary.swept;
     if (leftOut > 0)
         err << "torus-silhouette: left out " << leftOut << " rapid move"

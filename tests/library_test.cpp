@@ -246,6 +246,16 @@ TEST(Library, PathSweepIsTheSameOnAnyNumberOfJobs)
         return xs;
     };
     EXPECT_EQ(sweep(1), sweep(3));
+    EXPECT_EQ(counted.ignoredNote(), "");
+
+    // What the reader passed over, so far, as the command line reports it.
+    std::istringstream apt(
+        "PARTNO DEMO\nFROM/0,0,0\nFEDRAT/100\nGOTO/1,0,0\nFEDRAT/50\n"
+        "GOTO/2,0,0\nFINI\n");
+    ts::PathSource read(apt, ts::PathFormat::Apt);
+    EXPECT_EQ(read.ignoredNote(), "");
+    EXPECT_EQ(read.countMoves(), 2u);
+    EXPECT_EQ(read.ignoredNote(), "read and ignored: FEDRAT 2, FINI 1, PARTNO 1");
 
     std::istringstream bad("x,y,z,i,j,k\n0,0,0,0,0,1\n1,0,nan,0,0,1\n");
     ts::PathSource unreadable(bad, ts::PathFormatOf("path.CSV"));

@@ -12,9 +12,9 @@ On an existing cluster, whose workers have torus_silhouette installed::
 import argparse
 import itertools
 
-from dask.distributed import Client, LocalCluster
-
 import torus_silhouette as ts
+
+import dask_client
 
 # A small tool catalogue: bull-nose cutters by diameter and corner radius,
 # and one torus by its two radii.
@@ -49,23 +49,9 @@ def sweep(client):
 
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument(
-        "--scheduler",
-        help="address of a running scheduler (default: a "
-        "local cluster of two worker processes)",
-    )
+    dask_client.add_scheduler_option(parser)
     args = parser.parse_args(argv)
-    if args.scheduler:
-        client = Client(args.scheduler)
-    else:
-        client = Client(
-            LocalCluster(
-                n_workers=2,
-                threads_per_worker=1,
-                processes=True,
-                dashboard_address=None,
-            )
-        )
+    client = dask_client.connect(args.scheduler)
     with client:
         for row in sweep(client):
             angles = ", ".join(f"{d:.4f}" for d in row["degrees"])

@@ -20,11 +20,13 @@ read the path at the same name (a shared file system)::
 import argparse
 import os
 import tempfile
+import warnings
 
 import numpy as np
-from dask.distributed import Client, LocalCluster
 
 import torus_silhouette as ts
+
+import dask_client
 
 # The layout of the command line's PLY: its header, with the counts 20
 # digits wide, and its vertex and face records.
@@ -54,9 +56,15 @@ FACE = np.dtype([("count", "u1"), ("indices", "<u4", (3,))])
 
 
 def sweep_part(path, start, stop, options):
-    """The swept surface of the moves start to stop - 1 of the path."""
-    surface = ts.sweep(path, moves=(start, stop), jobs=1, **options)
-    return surface._asdict()
+    """The swept surface of the moves start to stop - 1 of the path, with
+    the notes its sweep warned of (the records read and ignored up to the
+    part's end: the last part's are the whole path's)."""
+    with warnings.catch_warnings(record=True) as notes:
+        warnings.simplefilter("always", RuntimeWarning)
+        surface = ts.sweep(path, moves=(start, stop), jobs=1, **options)
+    part = surface._asdict()
+    part["notes"] = [str(note.message) for note in notes]
+    return part
 
 
 def parts(path, moves_per_part):
@@ -99,9 +107,11 @@ def write_ply(surfaces, out):
 def sweep(client, path, out, moves_per_part=64, ahead=8, **options):
     """Sweeps the path's parts on the client's workers and writes them to
     out (a seekable binary file) in order, at most `ahead` parts in flight
-    so that memory stays bounded however long the path."""
+    so that memory stays bounded however long the path. The whole path's
+    notes, as ts.sweep(path) gives them, come as RuntimeWarnings."""
     path = os.path.abspath(path)
     ranges = parts(path, moves_per_part)
+    notes = []
 
     def results():
         pending = []
@@ -114,7 +124,15 @@ def sweep(client, path, out, moves_per_part=64, ahead=8, **options):
         for future in pending:
             yield future.result()
 
-    return write_ply(results(), out)
+    def noted(surfaces):
+        for s in surfaces:
+            notes[:] = s["notes"]
+            yield s
+
+    counts = write_ply(noted(results()), out)
+    for note in notes:
+        warnings.warn(note, RuntimeWarning)
+    return counts
 
 
 def main(argv=None):
@@ -123,23 +141,9 @@ def main(argv=None):
     parser.add_argument("-o", "--output", default="swept.ply")
     parser.add_argument("--moves-per-part", type=int, default=64)
     parser.add_argument("--sections", type=int, default=360)
-    parser.add_argument(
-        "--scheduler",
-        help="address of a running scheduler (default: a "
-        "local cluster of two worker processes)",
-    )
+    dask_client.add_scheduler_option(parser)
     args = parser.parse_args(argv)
-    if args.scheduler:
-        client = Client(args.scheduler)
-    else:
-        client = Client(
-            LocalCluster(
-                n_workers=2,
-                threads_per_worker=1,
-                processes=True,
-                dashboard_address=None,
-            )
-        )
+    client = dask_client.connect(args.scheduler)
     with client, open(args.output, "wb") as out:
         vertices, faces = sweep(
             client,

@@ -22,7 +22,8 @@ The surface a cutter sweeps along a five-axis tool path:
 * ``sweep(path)``: from an APT cutter-location file, a CSV of poses or an
   (n, 6) array of them, the grazing points, normals, moves, instants, parts
   and triangles as a ``SweptSurface`` of arrays; ``moves=(start, stop)``
-  sweeps a part of the path, with the whole path's move numbers.
+  sweeps a part of the path, with the whole path's move numbers; the records
+  read and ignored come as the command line's note, in a RuntimeWarning.
 * ``path_moves(path)``: how many moves a path has.
 
 The mark a bull-nose cutter leaves, at any lead and tilt, on a flat surface

@@ -97,7 +97,11 @@ def sweep(
     jobs: int | None = None,
     moves: tuple[int, int] | None = None,
 ) -> SweptSurface:
-    """The swept surface of a CL file, a CSV of poses or an (n, 6) array."""
+    """The swept surface of a CL file, a CSV of poses or an (n, 6) array.
+
+    Warns RuntimeWarning "read and ignored: ..." for a file's records that
+    were read and ignored.
+    """
 
 
 def path_moves(

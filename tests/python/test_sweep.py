@@ -6,6 +6,7 @@ import pathlib
 import subprocess
 import threading
 import time
+import warnings
 
 import numpy as np
 import pytest
@@ -18,12 +19,24 @@ needs_program = pytest.mark.skipif(
 )
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 EXAMPLE = ROOT / "docs" / "examples" / "five_axis.cl"
+# Every sweep of these paths notes the records it read and ignored; the
+# tests of that note catch it themselves.
+pytestmark = pytest.mark.filterwarnings(
+    "ignore:read and ignored:RuntimeWarning"
+)
 
 
 def sweep_file(*args):
-    subprocess.run(
-        [PROGRAM, "sweep", *map(str, args)], check=True, capture_output=True
+    """Runs the program's sweep; its standard error's notes, without the
+    program's name."""
+    done = subprocess.run(
+        [PROGRAM, "sweep", *map(str, args)],
+        check=True,
+        capture_output=True,
+        text=True,
     )
+    return [line.removeprefix("torus-silhouette: ")
+            for line in done.stderr.splitlines()]
 
 
 def long_path(tmp_path, moves=40):
@@ -172,6 +185,41 @@ def test_the_program_writes_what_python_returns(tmp_path):
 
 
 @needs_program
+def test_the_records_read_and_ignored_are_the_programs_note(tmp_path):
+    notes = sweep_file(EXAMPLE, "--sections", 12, "-o", tmp_path / "s.csv")
+    read = [n for n in notes if n.startswith("read and ignored: ")]
+    assert read == ["read and ignored: COOLNT 2, FEDRAT 1, FINI 1, "
+                    "LOADTL 1, MULTAX 1, PARTNO 1, SPINDL 1, UNITS 1"]
+    with pytest.warns(RuntimeWarning) as caught:
+        ts.sweep(EXAMPLE, sections=12)
+    assert [str(w.message) for w in caught] == read
+    # A part notes what was read up to the move after it (FEDRAT stands
+    # before the second move), the last part the whole path's.
+    with pytest.warns(RuntimeWarning) as caught:
+        ts.sweep(EXAMPLE, sections=12, moves=(0, 1))
+    assert [str(w.message) for w in caught] == [
+        "read and ignored: COOLNT 1, FEDRAT 1, LOADTL 1, MULTAX 1, "
+        "PARTNO 1, SPINDL 1, UNITS 1"]
+    # Warnings made errors stop the call, as for the curve's note.
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", RuntimeWarning)
+        with pytest.raises(RuntimeWarning, match="read and ignored"):
+            ts.sweep(EXAMPLE, sections=12)
+
+
+def test_a_path_with_nothing_ignored_warns_of_nothing(tmp_path):
+    rows = np.array([[0, 0, 1, 0, 0, 1], [10, 0, 1, 0, 0.2, 1]])
+    csv = tmp_path / "poses.csv"
+    csv.write_text("x,y,z,i,j,k\n0,0,1,0,0,1\n10,0,1,0,0.2,1\n")
+    apt = tmp_path / "plain.cl"
+    apt.write_text("FROM/0, 0, 1\nGOTO/10, 0, 1\n")
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        for path in (rows, csv, apt):
+            ts.sweep(path, sections=12)
+
+
+@needs_program
 @pytest.mark.parametrize("fmt", ["ply", "stl", "obj"])
 def test_an_independent_reader_opens_the_surface(tmp_path, fmt):
     meshio = pytest.importorskip("meshio")
@@ -195,27 +243,29 @@ def test_an_independent_reader_opens_the_surface(tmp_path, fmt):
 
 
 @needs_program
-def test_the_dask_example_writes_the_programs_ply(tmp_path):
+def test_the_dask_example_writes_the_programs_ply(tmp_path, monkeypatch):
     import runpy
     import types
 
-    from dask.distributed import Client, LocalCluster
+    examples = ROOT / "docs" / "examples"
+    monkeypatch.syspath_prepend(str(examples))
+    import dask_client
 
     path = long_path(tmp_path)
     single = tmp_path / "single.ply"
-    sweep_file(path, "--sections", 24, "-o", single)
+    notes = sweep_file(path, "--sections", 24, "-o", single)
     example = types.SimpleNamespace(**runpy.run_path(
-        str(ROOT / "docs" / "examples" / "sweep_path_dask.py")))
+        str(examples / "sweep_path_dask.py")))
     parted = tmp_path / "parted.ply"
-    with LocalCluster(
-        n_workers=2,
-        threads_per_worker=1,
-        processes=True,
-        dashboard_address=None,
-    ) as cluster, Client(cluster) as client, open(parted, "wb") as out:
+    with dask_client.connect() as client, open(parted, "wb") as out, \
+            pytest.warns(RuntimeWarning) as caught:
         example.sweep(client, path, out, moves_per_part=7, ahead=3,
                       sections=24)
         workers = client.run(os.getpid)
     assert len(workers) == 2
     assert len(example.parts(path, 7)) == 6
     assert parted.read_bytes() == single.read_bytes()
+    # The whole path's note, once, as the single process gives it.
+    read = [n for n in notes if n.startswith("read and ignored: ")]
+    assert read == ["read and ignored: FINI 1, MULTAX 1"]
+    assert [str(w.message) for w in caught] == read

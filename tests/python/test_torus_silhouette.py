@@ -521,22 +521,21 @@ def test_stub_defaults_are_the_modules():
     assert checked >= 4
 
 
-def test_sweep_on_a_local_cluster_of_two_workers():
+def test_sweep_on_a_local_cluster_of_two_workers(monkeypatch):
     import runpy
     import types
 
-    from dask.distributed import Client, LocalCluster
+    # The example as a script would see it, its own folder first on the
+    # path and its functions shipped to the workers by value; on the
+    # cluster it starts without --scheduler.
+    examples = ROOT / "docs" / "examples"
+    monkeypatch.syspath_prepend(str(examples))
+    import dask_client
 
-    # The example as a script would see it, its functions shipped to the
-    # workers by value.
-    path = ROOT / "docs" / "examples" / "sweep_dask.py"
-    sweep = types.SimpleNamespace(**runpy.run_path(str(path)))
-    with LocalCluster(
-        n_workers=2,
-        threads_per_worker=1,
-        processes=True,
-        dashboard_address=None,
-    ) as cluster, Client(cluster) as client:
+    sweep = types.SimpleNamespace(
+        **runpy.run_path(str(examples / "sweep_dask.py"))
+    )
+    with dask_client.connect() as client:
         rows = sweep.sweep(client)
         workers = client.run(os.getpid)
     assert len(workers) == 2

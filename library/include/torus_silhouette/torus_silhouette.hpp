@@ -425,6 +425,11 @@ public:
     /// Throws Error "line N: ..." for a statement that cannot be read.
     std::size_t countMoves();
 
+    /// The records read so far and ignored (FEDRAT, COOLNT, ...), counted by word in alphabetical
+    /// order, in the note `torus-silhouette sweep` gives after its name: "read and ignored:
+    /// COOLNT 2, FEDRAT 1"; empty when none, and always for rows.
+    std::string ignoredNote() const;
+
 private:
     friend struct PathSweeper;
     struct Moves;
