@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -70,6 +71,17 @@ void PutNumber(std::string& out, double v)
 {
     char text[32];
     out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
+}
+
+// The numbers' shortest texts with `separator` between them.
+void PutNumbers(std::string& out, std::initializer_list<double> values, char separator)
+{
+    bool first = true;
+    for (double v : values) {
+        if (!first) out += separator;
+        PutNumber(out, v);
+        first = false;
+    }
 }
 
 template <class Int>
@@ -277,13 +289,25 @@ private:
     std::uint64_t triangleCount_ = 0;
 };
 
-// OBJ: each chunk's vertices, then its faces by 1-based index; nothing to count first.
-class ObjWriter : public MeshWriter {
+// A format with nothing to count first: its first line, then each chunk's bytes as they come.
+class InOrderWriter : public MeshWriter {
 public:
-    explicit ObjWriter(MeshOutput& output) : output_(output)
+    InOrderWriter(MeshOutput& output, std::string_view firstLine) : output_(output)
     {
-        output_.write("# torus-silhouette sweep\n");
+        output_.write(firstLine);
     }
+
+    void write(const MeshChunk& chunk) override { output_.write(chunk.encoded); }
+    void finish() override {}
+
+protected:
+    MeshOutput& output_;
+};
+
+// OBJ: each chunk's vertices, then its faces by 1-based index.
+class ObjWriter : public InOrderWriter {
+public:
+    explicit ObjWriter(MeshOutput& output) : InOrderWriter(output, "# torus-silhouette sweep\n") {}
 
     void encode(MeshChunk& chunk) const override
     {
@@ -291,24 +315,16 @@ public:
         out.reserve(chunk.vertexCount * 120);  // two lines of three shortest doubles
         for (const MeshVertex& v : chunk.vertices) {
             out += "v ";
-            PutNumber(out, v.point.x);
-            out += ' ';
-            PutNumber(out, v.point.y);
-            out += ' ';
-            PutNumber(out, v.point.z);
+            PutNumbers(out, {v.point.x, v.point.y, v.point.z}, ' ');
             out += "\nvn ";
-            PutNumber(out, v.normal.x);
-            out += ' ';
-            PutNumber(out, v.normal.y);
-            out += ' ';
-            PutNumber(out, v.normal.z);
+            PutNumbers(out, {v.normal.x, v.normal.y, v.normal.z}, ' ');
             out += '\n';
         }
     }
 
     void write(const MeshChunk& chunk) override
     {
-        output_.write(chunk.encoded);
+        InOrderWriter::write(chunk);
         faceText_.clear();
         for (const auto& t : chunk.triangles) {
             faceText_ += 'f';
@@ -325,20 +341,16 @@ public:
         vertexCount_ += chunk.vertexCount;
     }
 
-    void finish() override {}
-
 private:
-    MeshOutput& output_;
     std::string faceText_;
     std::uint64_t vertexCount_ = 0;
 };
 
 // CSV: the vertices only, a header line first.
-class CsvWriter : public MeshWriter {
+class CsvWriter : public InOrderWriter {
 public:
-    explicit CsvWriter(MeshOutput& output) : output_(output)
+    explicit CsvWriter(MeshOutput& output) : InOrderWriter(output, "x,y,z,nx,ny,nz,move,tau,part\n")
     {
-        output_.write("x,y,z,nx,ny,nz,move,tau,part\n");
     }
 
     void encode(MeshChunk& chunk) const override
@@ -346,10 +358,9 @@ public:
         std::string& out = chunk.encoded;
         out.reserve(chunk.vertexCount * 140);  // seven shortest doubles and two integers
         for (const MeshVertex& v : chunk.vertices) {
-            for (double c : {v.point.x, v.point.y, v.point.z, v.normal.x, v.normal.y, v.normal.z}) {
-                PutNumber(out, c);
-                out += ',';
-            }
+            PutNumbers(out, {v.point.x, v.point.y, v.point.z, v.normal.x, v.normal.y, v.normal.z},
+                       ',');
+            out += ',';
             PutInteger(out, v.move);
             out += ',';
             PutNumber(out, v.tau);
@@ -358,12 +369,6 @@ public:
             out += '\n';
         }
     }
-
-    void write(const MeshChunk& chunk) override { output_.write(chunk.encoded); }
-    void finish() override {}
-
-private:
-    MeshOutput& output_;
 };
 
 }  // namespace
