@@ -4,10 +4,13 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "calculator/fields.h"
 #include "calculator/option_reader.h"
+#include "calculator/output_file.h"
 
 namespace {
 
@@ -288,6 +291,83 @@ TEST(DefaultCutter, IsTheWindowsInitialTexts)
     EXPECT_EQ(initial(FieldId::P1_1), k.Vx);
     EXPECT_EQ(initial(FieldId::P1_2), k.Vy);
     EXPECT_EQ(initial(FieldId::P1_3), k.Vz);
+}
+
+}  // namespace
+
+namespace {
+
+enum class Picture { Svg, Png };
+constexpr std::pair<std::string_view, Picture> kPictureNames[] = {{"svg", Picture::Svg},
+                                                                  {"png", Picture::Png}};
+
+struct NamedOutput {
+    const char* name;
+    std::string path;
+    std::optional<Picture> format;  // nullopt: refused
+};
+
+class FormatOfOutput : public testing::TestWithParam<NamedOutput> {};
+
+// The extension names the format in either case; one that names none, or no extension at all,
+// is refused with the choices rather than taken for a default.
+TEST_P(FormatOfOutput, ComesFromTheExtensionOnly)
+{
+    const NamedOutput& c = GetParam();
+    if (c.format) {
+        EXPECT_EQ(calculator::FormatOfOutput(c.path, kPictureNames, "svg or png"), *c.format);
+        return;
+    }
+    try {
+        calculator::FormatOfOutput(c.path, kPictureNames, "svg or png");
+        ADD_FAILURE() << c.path << " was taken";
+    } catch (const calculator::InputError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "cannot tell a format from the name '" + c.path + "': give --format svg or png");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FormatOfOutput,
+    testing::Values(NamedOutput{"lower_case", "plot.svg", Picture::Svg},
+                    NamedOutput{"upper_case", "PLOT.PNG", Picture::Png},
+                    NamedOutput{"last_extension_counts", "plot.svg.png", Picture::Png},
+                    NamedOutput{"a_dotted_folder_is_no_extension", "plots.svg/plot", std::nullopt},
+                    NamedOutput{"a_lone_dot", "plot.", std::nullopt},
+                    NamedOutput{"a_hidden_file_has_no_extension", ".svg", std::nullopt},
+                    NamedOutput{"another_format", "plot.pdf", std::nullopt}),
+    [](const testing::TestParamInfo<NamedOutput>& info) { return std::string(info.param.name); });
+
+TEST(FormatNamed, TakesOnlyTheTablesNamesAsWritten)
+{
+    EXPECT_EQ(calculator::FormatNamed("png", kPictureNames), Picture::Png);
+    EXPECT_EQ(calculator::FormatNamed("PNG", kPictureNames), std::nullopt);
+    EXPECT_EQ(calculator::FormatNamed("", kPictureNames), std::nullopt);
+    EXPECT_EQ(calculator::ExtensionOf("a/b.c.Txt"), "Txt");
+    EXPECT_EQ(calculator::ExtensionOf("a/b."), "");
+}
+
+TEST(OutputFile, WritesTheFileOrStandardOutputAndSaysWhatFailed)
+{
+    std::ostringstream out, err;
+    calculator::OutputFile toOut;
+    ASSERT_TRUE(toOut.open("", out, err));
+    toOut.stream() << "rows\n";
+    EXPECT_TRUE(toOut.finish(err));
+    EXPECT_EQ(out.str(), "rows\n");
+
+    const std::string missing = testing::TempDir() + "no-such-folder/out.csv";
+    calculator::OutputFile unmade;
+    EXPECT_FALSE(unmade.open(missing, out, err));
+    EXPECT_EQ(err.str(), "torus-silhouette: cannot write " + missing + "\n");
+
+    err.str("");
+    calculator::OutputFile full;
+    ASSERT_TRUE(full.open("/dev/full", out, err));
+    full.stream() << std::string(1 << 16, 'x');
+    EXPECT_FALSE(full.finish(err));
+    EXPECT_EQ(err.str(), "torus-silhouette: writing the output failed\n");
+    EXPECT_EQ(out.str(), "rows\n");
 }
 
 }  // namespace
