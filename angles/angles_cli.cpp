@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "calculator/option_reader.h"
+#include "calculator/output_file.h"
 #include "solvers/every_angle.h"
 
 namespace angles {
@@ -41,11 +42,8 @@ std::optional<AnglesRequest> ReadAnglesRequest(const std::vector<std::string>& a
                                      calculator::MissingValue::UnknownOrMissing);
     options.number("--height", height);
     options.cutter(cutter);
-    options.value("--format", [&](const std::string& name) {
-        if (name != "text" && name != "json")
-            throw InputError("unknown format '" + name + "' (text or json)");
-        request.json = name == "json";
-    });
+    options.value("--format",
+                  [&](const std::string& name) { request.json = calculator::JsonFormat(name); });
     if (!options.read(args, out)) return std::nullopt;
     if (!height) throw InputError("--height is required");
     request.height = *height;

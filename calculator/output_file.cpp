@@ -4,6 +4,13 @@
 
 namespace calculator {
 
+bool JsonFormat(const std::string& name)
+{
+    if (name != "text" && name != "json")
+        throw InputError("unknown format '" + name + "' (text or json)");
+    return name == "json";
+}
+
 std::string ExtensionOf(const std::string& path)
 {
     const std::string ext = std::filesystem::path(path).extension().string();

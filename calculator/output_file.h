@@ -26,6 +26,10 @@ std::optional<Format> FormatNamed(std::string_view name,
     return std::nullopt;
 }
 
+// --format of a command that writes text or JSON: true for "json", false for "text";
+// InputError "unknown format 'NAME' (text or json)" for any other.
+bool JsonFormat(const std::string& name);
+
 // The extension of `path` as written, without its dot; empty where it has none.
 std::string ExtensionOf(const std::string& path);
 

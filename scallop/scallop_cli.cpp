@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "calculator/option_reader.h"
+#include "calculator/output_file.h"
 #include "calculator/pass_options.h"
 
 namespace scallop {
@@ -42,11 +43,8 @@ int RunScallop(const std::vector<std::string>& args, std::ostream& out, std::ost
     options.number("--stepover", stepover);
     options.number("--height", height);
     pass.addTo(options);
-    options.value("--format", [&](const std::string& name) {
-        if (name != "text" && name != "json")
-            throw InputError("unknown format '" + name + "' (text or json)");
-        json = name == "json";
-    });
+    options.value("--format",
+                  [&](const std::string& name) { json = calculator::JsonFormat(name); });
     machining::ScallopAnswer answer;
     machining::Passes passes;
     try {
