@@ -396,6 +396,80 @@ py::object Sweep(const py::object& path, std::optional<double> majorRadius,
             OwnedArray(std::move(part), {n}), OwnedArray(std::move(faces), {m, 3}));
 }
 
+// A SweptSurface's arrays (or any object's of the same names) as one chunk of a path's surface.
+ts::PathChunk ChunkOf(const py::handle& surface)
+{
+    using Indices = py::array_t<std::uint32_t, py::array::c_style | py::array::forcecast>;
+    const auto vertices = Doubles::ensure(surface.attr("vertices"));
+    const auto normals = Doubles::ensure(surface.attr("normals"));
+    const auto move = Indices::ensure(surface.attr("move"));
+    const auto tau = Doubles::ensure(surface.attr("tau"));
+    const auto part = py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>::ensure(
+        surface.attr("part"));
+    const auto faces = Indices::ensure(surface.attr("faces"));
+    const auto rows = [](const py::array& a, py::ssize_t n, py::ssize_t columns) {
+        return a && a.ndim() == (columns ? 2 : 1) && (n < 0 || a.shape(0) == n) &&
+               (!columns || a.shape(1) == columns);
+    };
+    const bool shaped = rows(vertices, -1, 3);
+    const py::ssize_t n = shaped ? vertices.shape(0) : 0;
+    if (!shaped || !rows(normals, n, 3) || !rows(move, n, 0) || !rows(tau, n, 0) ||
+        !rows(part, n, 0) || !rows(faces, -1, 3))
+        throw py::value_error(
+            "a surface takes vertices and normals of shape (n, 3), move, tau and part of shape "
+            "(n,) and faces of shape (m, 3), as sweep gives them");
+    ts::PathChunk chunk;
+    chunk.vertices.reserve(static_cast<std::size_t>(n));
+    const double *p = vertices.data(), *q = normals.data(), *t = tau.data();
+    for (py::ssize_t i = 0; i < n; ++i)
+        chunk.vertices.push_back({{p[3 * i], p[3 * i + 1], p[3 * i + 2]},
+                                  {q[3 * i], q[3 * i + 1], q[3 * i + 2]},
+                                  move.data()[i],
+                                  t[i],
+                                  static_cast<ts::Part>(part.data()[i])});
+    const std::uint32_t* f = faces.data();
+    for (py::ssize_t i = 0; i < faces.shape(0); ++i)
+        chunk.triangles.push_back({f[3 * i], f[3 * i + 1], f[3 * i + 2]});
+    return chunk;
+}
+
+// Runs f, a failure to write raised as OSError with the command line's sentence.
+template <class F>
+void Writing(F&& f)
+{
+    try {
+        std::forward<F>(f)();
+    } catch (const std::runtime_error& e) {
+        PyErr_SetString(PyExc_OSError, e.what());
+        throw py::error_already_set();
+    }
+}
+
+void WriteMesh(const py::object& path, const py::object& surfaces,
+               const std::optional<std::string>& format)
+{
+    const auto name = py::module_::import("os").attr("fsdecode")(path).cast<std::string>();
+    const std::optional<ts::MeshFormat> chosen =
+        format ? ts::MeshFormatNamed(*format) : ts::MeshFormatOf(name);
+    if (!chosen)
+        throw ts::Error("cannot tell a format from the name '" + name +
+                        "': give format ply, stl, obj or csv");
+    std::optional<ts::MeshFile> file;
+    Writing([&] { file.emplace(name, *chosen); });
+    const auto write = [&](const py::handle& surface) {
+        const ts::PathChunk chunk = ChunkOf(surface);
+        py::gil_scoped_release unlocked;
+        Writing([&] { file->write(chunk); });
+    };
+    // One surface, or the parts of one in order; a part that fails leaves no file.
+    if (py::hasattr(surfaces, "faces"))
+        write(surfaces);
+    else
+        for (const py::handle surface : surfaces) write(surface);
+    py::gil_scoped_release unlocked;
+    Writing([&] { file->close(); });
+}
+
 // Text the calculator holds as Python text; a byte that is not UTF-8 reads as U+FFFD.
 py::str Text(const std::string& text)
 {
@@ -774,6 +848,20 @@ PYBIND11_MODULE(_core, m)
                 "FEDRAT 2, ...', in a RuntimeWarning; with moves, those read up to the move "
                 "after the part.")
             .c_str());
+    m.def("write_mesh", &WriteMesh, py::arg("path"), py::arg("surfaces"), py::kw_only(),
+          py::arg("format") = py::none(),
+          Wrapped("Writes a SweptSurface, or the parts of one in the path's order (an iterable of "
+                  "them, each as sweep(path, moves=...) gives it), to the file `path` as "
+                  "`torus-silhouette sweep -o` writes the whole path, through the command line's "
+                  "own writer: PLY, STL and CSV byte for byte, OBJ the same lines with each "
+                  "part's faces after its vertices. format: 'ply', 'stl', 'obj' or 'csv' (default: "
+                  "from the name's extension). The parts are written as they come, so memory "
+                  "does not grow with the path; the file is made under a temporary name and put "
+                  "in place at the end, so that a failure leaves none. ValueError for a surface "
+                  "that is not one (a face beyond its part's vertices, a number that is not "
+                  "finite), OSError, with the command line's sentence, for a file that cannot "
+                  "be written.")
+              .c_str());
     m.def("path_moves", &PathMoveCount, py::arg("path"), py::kw_only(),
           py::arg("input") = py::none(),
           Wrapped("The number of moves in a path, rapid ones included, as sweep numbers them: "

@@ -24,7 +24,7 @@ set(allowed_scallop ${math} calculator scallop)
 set(allowed_profile ${math} calculator plotting profile)
 # The Python module reaches the layers through the public library only.
 set(allowed_python python)
-set(allowed_library ${math} calculator headless library)
+set(allowed_library ${math} calculator headless sweep library)
 set(layers ${math} calculator headless window plotting curve angles sweep scallop profile python
     library)
 # Libraries that belong to the fronts only.

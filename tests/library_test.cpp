@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -16,6 +19,7 @@
 
 #include "failure_cases.h"
 #include "headless/scenario.h"
+#include "sweep/sweep_cli.h"
 #include "swept/swept_surface.h"
 #ifdef TORUS_PASS_COMMANDS
 #include "profile/profile_cli.h"
@@ -266,6 +270,66 @@ TEST(Library, PathSweepIsTheSameOnAnyNumberOfJobs)
         EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
     }
     EXPECT_THROW(ts::CheckPathSweep({std::nullopt, std::nullopt, 2}), ts::Error);
+}
+
+std::string Bytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A path's surface written chunk by chunk through MeshFile is the command line's file, in every
+// format; a file not closed leaves nothing.
+TEST(Library, MeshFileWritesTheCommandLinesFile)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "library_mesh_file";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::vector<double> rows = {0,  0, 0,  0, 0,   1, 10, 0, 0,  0,   0, 1,
+                                      10, 5, -1, 0, 0.3, 1, 0,  5, -1, 0.2, 0, 1};
+    std::ofstream(dir / "path.csv") << "0,0,0,0,0,1\n10,0,0,0,0,1\n10,5,-1,0,0.3,1\n"
+                                       "0,5,-1,0.2,0,1\n";
+    for (const char* name : {"ply", "stl", "obj", "csv"}) {
+        const std::string program = (dir / ("program." + std::string(name))).string();
+        std::ostringstream out, err;
+        ASSERT_EQ(sweep::RunSweep({(dir / "path.csv").string(), "--major-radius", "3",
+                                   "--minor-radius", "2", "--sections", "24", "-o", program},
+                                  out, err),
+                  0)
+            << err.str();
+        const std::string library = (dir / ("library." + std::string(name))).string();
+        const std::optional<ts::MeshFormat> format = ts::MeshFormatOf(library);
+        ASSERT_TRUE(format) << name;
+        EXPECT_EQ(*format, ts::MeshFormatNamed(name));
+        ts::MeshFile file(library, *format);
+        ts::PathSource source(rows);
+        std::size_t chunks = 0;
+        ts::SweepPath(source, {ts::Cutter{3, 2}, std::nullopt, 24}, 3,
+                      [&](const ts::PathChunk& chunk) {
+                          file.write(chunk);
+                          ++chunks;
+                      });
+        EXPECT_GT(chunks, 1u);
+        EXPECT_FALSE(fs::exists(library));
+        file.close();
+        EXPECT_EQ(Bytes(library), Bytes(program)) << name;
+        EXPECT_THROW(file.write({}), ts::Error);
+    }
+    {
+        ts::MeshFile unfinished((dir / "unfinished.ply").string(), ts::MeshFormat::Ply);
+        ts::PathChunk bad;
+        bad.vertices.resize(3);
+        bad.triangles.push_back({0, 1, 3});
+        EXPECT_THROW(unfinished.write(bad), ts::Error);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 9);
+    EXPECT_FALSE(ts::MeshFormatOf("surface.mesh"));
+    EXPECT_EQ(ts::MeshFormatOf("SURFACE.Stl"), ts::MeshFormat::Stl);
+    EXPECT_THROW(ts::MeshFormatNamed("gltf"), ts::Error);
+    EXPECT_THROW(ts::MeshFile((dir / "missing" / "s.ply").string(), ts::MeshFormat::Ply),
+                 std::runtime_error);
+    fs::remove_all(dir);
 }
 
 #ifdef TORUS_PASS_COMMANDS

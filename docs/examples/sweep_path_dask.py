@@ -3,7 +3,9 @@
 The path is cut into parts of consecutive moves; each worker sweeps its
 part with torus_silhouette.sweep(path, moves=(start, stop)), which keeps
 the whole path's move numbers, and the parts come back in the path's order
-into one binary PLY, byte for byte what ``torus-silhouette sweep`` writes.
+into one file through torus_silhouette.write_mesh, byte for byte what
+``torus-silhouette sweep`` writes (a binary PLY, or the STL, OBJ or CSV
+that the name's extension names).
 
 On this machine, a local cluster of two worker processes::
 
@@ -19,40 +21,11 @@ read the path at the same name (a shared file system)::
 
 import argparse
 import os
-import tempfile
 import warnings
-
-import numpy as np
 
 import torus_silhouette as ts
 
 import dask_client
-
-# The layout of the command line's PLY: its header, with the counts 20
-# digits wide, and its vertex and face records.
-HEADER = (
-    "ply\n"
-    "format binary_little_endian 1.0\n"
-    "comment torus-silhouette sweep\n"
-    "element vertex {vertices:020d}\n"
-    "property double x\n"
-    "property double y\n"
-    "property double z\n"
-    "property double nx\n"
-    "property double ny\n"
-    "property double nz\n"
-    "property uint32 move\n"
-    "property double tau\n"
-    "property uint8 part\n"
-    "element face {faces:020d}\n"
-    "property list uint8 uint32 vertex_indices\n"
-    "end_header\n"
-)
-VERTEX = np.dtype(
-    [(name, "<f8") for name in ("x", "y", "z", "nx", "ny", "nz")]
-    + [("move", "<u4"), ("tau", "<f8"), ("part", "u1")]
-)
-FACE = np.dtype([("count", "u1"), ("indices", "<u4", (3,))])
 
 
 def sweep_part(path, start, stop, options):
@@ -62,9 +35,7 @@ def sweep_part(path, start, stop, options):
     with warnings.catch_warnings(record=True) as notes:
         warnings.simplefilter("always", RuntimeWarning)
         surface = ts.sweep(path, moves=(start, stop), jobs=1, **options)
-    part = surface._asdict()
-    part["notes"] = [str(note.message) for note in notes]
-    return part
+    return surface, [str(note.message) for note in notes]
 
 
 def parts(path, moves_per_part):
@@ -76,42 +47,16 @@ def parts(path, moves_per_part):
     ]
 
 
-def write_ply(surfaces, out):
-    """Writes the parts, in order, as one PLY: the vertices as they come,
-    the faces held in a scratch file until every vertex is written."""
-    out.write(HEADER.format(vertices=0, faces=0).encode())
-    vertices = faces = 0
-    with tempfile.TemporaryFile() as spool:
-        for s in surfaces:
-            record = np.empty(len(s["move"]), VERTEX)
-            for i, name in enumerate("xyz"):
-                record[name] = s["vertices"][:, i]
-                record["n" + name] = s["normals"][:, i]
-            for name in ("move", "tau", "part"):
-                record[name] = s[name]
-            out.write(record.tobytes())
-            face = np.empty(len(s["faces"]), FACE)
-            face["count"] = 3
-            face["indices"] = s["faces"] + np.uint32(vertices)
-            spool.write(face.tobytes())
-            vertices += len(record)
-            faces += len(face)
-        spool.seek(0)
-        while block := spool.read(1 << 20):
-            out.write(block)
-    out.seek(0)
-    out.write(HEADER.format(vertices=vertices, faces=faces).encode())
-    return vertices, faces
-
-
 def sweep(client, path, out, moves_per_part=64, ahead=8, **options):
     """Sweeps the path's parts on the client's workers and writes them to
-    out (a seekable binary file) in order, at most `ahead` parts in flight
-    so that memory stays bounded however long the path. The whole path's
-    notes, as ts.sweep(path) gives them, come as RuntimeWarnings."""
+    the file named `out` in order, at most `ahead` parts in flight so that
+    memory stays bounded however long the path; the counts of vertices and
+    triangles. The whole path's notes, as ts.sweep(path) gives them, come
+    as RuntimeWarnings."""
     path = os.path.abspath(path)
     ranges = parts(path, moves_per_part)
     notes = []
+    counts = [0, 0]
 
     def results():
         pending = []
@@ -124,15 +69,17 @@ def sweep(client, path, out, moves_per_part=64, ahead=8, **options):
         for future in pending:
             yield future.result()
 
-    def noted(surfaces):
-        for s in surfaces:
-            notes[:] = s["notes"]
-            yield s
+    def counted(results):
+        for surface, part_notes in results:
+            notes[:] = part_notes
+            counts[0] += len(surface.move)
+            counts[1] += len(surface.faces)
+            yield surface
 
-    counts = write_ply(noted(results()), out)
+    ts.write_mesh(out, counted(results()))
     for note in notes:
         warnings.warn(note, RuntimeWarning)
-    return counts
+    return tuple(counts)
 
 
 def main(argv=None):
@@ -144,11 +91,11 @@ def main(argv=None):
     dask_client.add_scheduler_option(parser)
     args = parser.parse_args(argv)
     client = dask_client.connect(args.scheduler)
-    with client, open(args.output, "wb") as out:
+    with client:
         vertices, faces = sweep(
             client,
             args.path,
-            out,
+            args.output,
             moves_per_part=args.moves_per_part,
             sections=args.sections,
         )

@@ -25,6 +25,8 @@ The surface a cutter sweeps along a five-axis tool path:
   sweeps a part of the path, with the whole path's move numbers; the records
   read and ignored come as the command line's note, in a RuntimeWarning.
 * ``path_moves(path)``: how many moves a path has.
+* ``write_mesh(path, surfaces)``: a swept surface, or its parts in order,
+  as the command line's PLY, STL, OBJ or CSV file.
 
 The mark a bull-nose cutter leaves, at any lead and tilt, on a flat surface
 or a cylinder along the feed, one way or zig-zag:
@@ -83,6 +85,7 @@ from torus_silhouette._core import (
     silhouette_points,
     stepover,
     sweep,
+    write_mesh,
 )
 
 __all__ = [
@@ -104,4 +107,5 @@ __all__ = [
     "silhouette_points",
     "stepover",
     "sweep",
+    "write_mesh",
 ]

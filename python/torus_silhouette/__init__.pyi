@@ -104,6 +104,16 @@ def sweep(
     """
 
 
+def write_mesh(
+    path: str | os.PathLike[str],
+    surfaces: SweptSurface | Iterable[SweptSurface],
+    *,
+    format: Literal["ply", "stl", "obj", "csv"] | None = None,
+) -> None:
+    """Writes a swept surface, or its parts in order, as the command line's
+    file (the format by default from the name's extension)."""
+
+
 def path_moves(
     path: str | os.PathLike[str] | npt.ArrayLike,
     *,

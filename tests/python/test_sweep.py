@@ -243,6 +243,77 @@ def test_an_independent_reader_opens_the_surface(tmp_path, fmt):
 
 
 @needs_program
+@pytest.mark.parametrize("fmt", ["ply", "stl", "obj", "csv"])
+def test_write_mesh_writes_the_programs_file_whole_or_in_parts(
+        tmp_path, fmt):
+    program = tmp_path / f"program.{fmt}"
+    sweep_file(EXAMPLE, "--sections", 36, "-o", program)
+    whole = tmp_path / f"whole.{fmt.upper()}"
+    ts.write_mesh(whole, ts.sweep(EXAMPLE, sections=36))
+    count = ts.path_moves(EXAMPLE)
+    parts = (ts.sweep(EXAMPLE, sections=36, moves=(a, min(a + 3, count)))
+             for a in range(0, count, 3))
+    parted = tmp_path / "parted.mesh"
+    ts.write_mesh(parted, parts, format=fmt)
+    if fmt == "obj":
+        # Each part's faces follow its vertices: the same lines of each kind
+        # in the same order.
+        def kinds(path):
+            lines = path.read_text().splitlines()
+            return {k: [x for x in lines if x.split(" ")[0] == k]
+                    for k in ("#", "v", "vn", "f")}
+
+        assert kinds(whole) == kinds(parted) == kinds(program)
+        assert sum(map(len, kinds(program).values())) == len(
+            program.read_text().splitlines())
+    else:
+        assert whole.read_bytes() == program.read_bytes()
+        assert parted.read_bytes() == program.read_bytes()
+
+
+def one_triangle(**changes):
+    surface = ts.SweptSurface(
+        vertices=np.array([[0.0, 0, 0], [1, 0, 0], [0, 1, 0]]),
+        normals=np.array([[0.0, 0, 1]] * 3),
+        move=np.zeros(3, np.uint32),
+        tau=np.zeros(3),
+        part=np.zeros(3, np.uint8),
+        faces=np.array([[0, 1, 2]], np.uint32),
+    )
+    return surface._replace(**changes)
+
+
+def failing_parts():
+    yield one_triangle()
+    raise KeyError("a worker failed")
+
+
+@pytest.mark.parametrize("name, surfaces, keywords, error, message", [
+    ("s.mesh", one_triangle(), {}, ValueError,
+     "^cannot tell a format from the name '.*s.mesh': give format ply"),
+    ("s.ply", one_triangle(), {"format": "gltf"}, ValueError,
+     r"^unknown format 'gltf' \(ply, stl, obj or csv\)$"),
+    ("s.ply", one_triangle(faces=np.array([[0, 1, 3]], np.uint32)), {},
+     ValueError, "^a triangle names vertex 3 of a chunk of 3$"),
+    ("s.csv", one_triangle(tau=np.array([0, np.nan, 0])), {}, ValueError,
+     "^vertex 1: a number that is not finite$"),
+    ("s.obj", one_triangle(part=np.array([0, 3, 0], np.uint8)), {},
+     ValueError, "^vertex 1: part 3 is none of 0, 1, 2$"),
+    ("s.stl", one_triangle(normals=np.zeros((2, 3))), {}, ValueError,
+     "^a surface takes vertices and normals of shape"),
+    ("s.stl", one_triangle(vertices=np.float64(1)), {}, ValueError,
+     "^a surface takes vertices and normals of shape"),
+    ("s.ply", failing_parts(), {}, KeyError, "a worker failed"),
+    ("missing/s.ply", one_triangle(), {}, OSError, "^cannot write .*s.ply$"),
+])
+def test_write_mesh_refuses_and_leaves_no_file(
+        tmp_path, name, surfaces, keywords, error, message):
+    with pytest.raises(error, match=message):
+        ts.write_mesh(tmp_path / name, surfaces, **keywords)
+    assert list(tmp_path.iterdir()) == []
+
+
+@needs_program
 def test_the_dask_example_writes_the_programs_ply(tmp_path, monkeypatch):
     import runpy
     import types
@@ -257,14 +328,16 @@ def test_the_dask_example_writes_the_programs_ply(tmp_path, monkeypatch):
     example = types.SimpleNamespace(**runpy.run_path(
         str(examples / "sweep_path_dask.py")))
     parted = tmp_path / "parted.ply"
-    with dask_client.connect() as client, open(parted, "wb") as out, \
+    with dask_client.connect() as client, \
             pytest.warns(RuntimeWarning) as caught:
-        example.sweep(client, path, out, moves_per_part=7, ahead=3,
-                      sections=24)
+        counts = example.sweep(client, path, parted, moves_per_part=7,
+                               ahead=3, sections=24)
         workers = client.run(os.getpid)
     assert len(workers) == 2
     assert len(example.parts(path, 7)) == 6
     assert parted.read_bytes() == single.read_bytes()
+    v, f = ply_arrays(parted)
+    assert counts == (len(v), len(f))
     # The whole path's note, once, as the single process gives it.
     read = [n for n in notes if n.startswith("read and ignored: ")]
     assert read == ["read and ignored: FINI 1, MULTAX 1"]
