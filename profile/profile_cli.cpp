@@ -65,9 +65,9 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
         if (!options.read(args, out)) return 0;
         if (stepover) calculator::CheckedStepover("--stepover", *stepover);
         sheet = {pass.cutter(), pass.pose(), pass.passes(), std::nullopt};
-        if (!format)
-            format = calculator::FormatNamed(calculator::ExtensionOf(output), kFormatNames)
-                         .value_or(Format::Csv);
+        if (!format && !output.empty())
+            format = calculator::FormatOfOutput(output, kFormatNames, "csv, json, svg or png");
+        if (!format) format = Format::Csv;
         const machining::ScallopSolver solver(sheet.cutter, sheet.pose, sheet.passes);
         if (stepover) {
             answer = solver.forStepover(*stepover);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -156,6 +160,29 @@ TEST(ProfileCommand, CsvRowsFromEndToEndThroughTheContact)
     const Outcome bad = Profile({"--format", "dxf"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.out, "");
+}
+
+// -o takes the format from the extension in either case, and a name that gives none is refused
+// rather than filled with CSV behind its back.
+TEST(ProfileCommand, OutputNameGivesTheFormatOrIsRefused)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("profile-output-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string svg = (dir / "P.SVG").string(), txt = (dir / "p.txt").string();
+    const Outcome upper = Profile({"--lead", "10", "-o", svg});
+    ASSERT_EQ(upper.status, 0) << upper.err;
+    std::ifstream file(svg);
+    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_NE(text.find("<svg"), std::string::npos);
+    const Outcome refused = Profile({"--lead", "10", "-o", txt});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "torus-silhouette: cannot tell a format from the name '" + txt +
+                               "': give --format csv, json, svg or png\n");
+    EXPECT_FALSE(std::filesystem::exists(txt));
+    EXPECT_EQ(Profile({"--lead", "10", "--format", "csv", "-o", txt}).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(txt));
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
