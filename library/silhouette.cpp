@@ -137,18 +137,23 @@ std::optional<SilhouettePoints> SilhouetteAt(const Cutter& cutter, const Feed& f
     });
 }
 
-std::vector<std::optional<SilhouettePoints>> SilhouetteAt(const Cutter& cutter, const Feed& feed,
-                                                          const std::vector<double>& thetaDegrees)
+void SilhouetteAt(const Cutter& cutter, const Feed& feed, const double* thetaDegrees,
+                  std::size_t count, std::optional<SilhouettePoints>* out)
 {
-    return Guarded([&] {
+    Guarded([&] {
         AngleConstantsSet();
         const sections::CurveRequest request = Request(cutter, feed);
         const std::optional<Vector3> V = sections::SingleVector(request);
-        std::vector<std::optional<SilhouettePoints>> out;
-        out.reserve(thetaDegrees.size());
-        for (const double theta : thetaDegrees) out.push_back(Section(request, V, theta));
-        return out;
+        for (std::size_t i = 0; i < count; ++i) out[i] = Section(request, V, thetaDegrees[i]);
     });
+}
+
+std::vector<std::optional<SilhouettePoints>> SilhouetteAt(const Cutter& cutter, const Feed& feed,
+                                                          const std::vector<double>& thetaDegrees)
+{
+    std::vector<std::optional<SilhouettePoints>> out(thetaDegrees.size());
+    SilhouetteAt(cutter, feed, thetaDegrees.data(), thetaDegrees.size(), out.data());
+    return out;
 }
 
 std::optional<double> SilhouetteHeight(const Cutter& cutter, const Feed& feed, double thetaDegrees)
@@ -159,18 +164,23 @@ std::optional<double> SilhouetteHeight(const Cutter& cutter, const Feed& feed, d
     });
 }
 
+void SilhouetteHeight(const Cutter& cutter, const Feed& feed, const double* thetaDegrees,
+                      std::size_t count, std::optional<double>* out)
+{
+    Guarded([&] {
+        AngleConstantsSet();
+        const sections::CurveRequest request = Request(cutter, feed);
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = sections::SectionHeight(request, thetaDegrees[i]);
+    });
+}
+
 std::vector<std::optional<double>> SilhouetteHeight(const Cutter& cutter, const Feed& feed,
                                                     const std::vector<double>& thetaDegrees)
 {
-    return Guarded([&] {
-        AngleConstantsSet();
-        const sections::CurveRequest request = Request(cutter, feed);
-        std::vector<std::optional<double>> out;
-        out.reserve(thetaDegrees.size());
-        for (const double theta : thetaDegrees)
-            out.push_back(sections::SectionHeight(request, theta));
-        return out;
-    });
+    std::vector<std::optional<double>> out(thetaDegrees.size());
+    SilhouetteHeight(cutter, feed, thetaDegrees.data(), thetaDegrees.size(), out.data());
+    return out;
 }
 
 std::size_t SectionCount(const CurveRange& range, const InputNames& names)

@@ -4,6 +4,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -167,6 +169,9 @@ void DefGeometric(py::module_& m, const char* name, Result (*f)(const CutterKeyw
 
 std::vector<py::ssize_t> Shape(const py::array& a) { return {a.shape(), a.shape() + a.ndim()}; }
 
+// Angles handed to the library per call by the vectorised functions.
+constexpr std::size_t kBlock = 1024;
+
 py::tuple SilhouettePoints(const CutterKeywords& keywords, const Doubles& theta)
 {
     const ts::Cutter cutter = keywords.Cutter();
@@ -182,10 +187,17 @@ py::tuple SilhouettePoints(const CutterKeywords& keywords, const Doubles& theta)
         py::gil_scoped_release unlocked;
         const float nan = std::numeric_limits<float>::quiet_NaN();
         const ts::SilhouettePoints none{{nan, nan, nan}, {nan, nan, nan}};
-        for (std::size_t i = 0; i < n; ++i) {
-            const ts::SilhouettePoints s = ts::SilhouetteAt(cutter, feed, t[i]).value_or(none);
-            p[3 * i] = s.point.x, p[3 * i + 1] = s.point.y, p[3 * i + 2] = s.point.z;
-            o[3 * i] = s.opposite.x, o[3 * i + 1] = s.opposite.y, o[3 * i + 2] = s.opposite.z;
+        // A block at a time, so the cutter is prepared once per block and the buffer stays small.
+        std::array<std::optional<ts::SilhouettePoints>, kBlock> block;
+        for (std::size_t start = 0; start < n; start += kBlock) {
+            const std::size_t size = std::min(kBlock, n - start);
+            ts::SilhouetteAt(cutter, feed, t + start, size, block.data());
+            for (std::size_t k = 0; k < size; ++k) {
+                const ts::SilhouettePoints s = block[k].value_or(none);
+                const std::size_t i = start + k;
+                p[3 * i] = s.point.x, p[3 * i + 1] = s.point.y, p[3 * i + 2] = s.point.z;
+                o[3 * i] = s.opposite.x, o[3 * i + 1] = s.opposite.y, o[3 * i + 2] = s.opposite.z;
+            }
         }
     }
     return py::make_tuple(points, opposite);
@@ -201,8 +213,12 @@ py::array_t<double> SilhouetteHeight(const CutterKeywords& keywords, const Doubl
     const auto n = static_cast<std::size_t>(theta.size());
     {
         py::gil_scoped_release unlocked;
-        for (std::size_t i = 0; i < n; ++i)
-            h[i] = ts::SilhouetteHeight(cutter, feed, t[i]).value_or(kNaN);
+        std::array<std::optional<double>, kBlock> block;
+        for (std::size_t start = 0; start < n; start += kBlock) {
+            const std::size_t size = std::min(kBlock, n - start);
+            ts::SilhouetteHeight(cutter, feed, t + start, size, block.data());
+            for (std::size_t k = 0; k < size; ++k) h[start + k] = block[k].value_or(kNaN);
+        }
     }
     return heights;
 }

@@ -136,6 +136,11 @@ TORUS_SILHOUETTE_API std::optional<SilhouettePoints> SilhouetteAt(const Cutter& 
 /// SilhouetteAt for each angle, in the order given.
 TORUS_SILHOUETTE_API std::vector<std::optional<SilhouettePoints>> SilhouetteAt(
     const Cutter& cutter, const Feed& feed, const std::vector<double>& thetaDegrees);
+/// SilhouetteAt for the @p count angles from @p thetaDegrees, written to @p out, which has room
+/// for @p count: for callers that keep their own buffers, such as arrays of another language.
+TORUS_SILHOUETTE_API void SilhouetteAt(const Cutter& cutter, const Feed& feed,
+                                       const double* thetaDegrees, std::size_t count,
+                                       std::optional<SilhouettePoints>* out);
 
 /// The height (the Y of the silhouette point) at @p thetaDegrees in double precision, the
 /// curve's height column: the closed form for a feed in the XZ plane, the whole vector's
@@ -145,6 +150,11 @@ TORUS_SILHOUETTE_API std::optional<double> SilhouetteHeight(const Cutter& cutter
 /// SilhouetteHeight for each angle, in the order given.
 TORUS_SILHOUETTE_API std::vector<std::optional<double>> SilhouetteHeight(
     const Cutter& cutter, const Feed& feed, const std::vector<double>& thetaDegrees);
+/// SilhouetteHeight for the @p count angles from @p thetaDegrees, written to @p out, which has
+/// room for @p count.
+TORUS_SILHOUETTE_API void SilhouetteHeight(const Cutter& cutter, const Feed& feed,
+                                           const double* thetaDegrees, std::size_t count,
+                                           std::optional<double>* out);
 
 /// The section angles of a curve: from + k step for every k that stays within to.
 struct CurveRange {
