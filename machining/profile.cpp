@@ -10,8 +10,6 @@ namespace machining {
 namespace {
 
 constexpr double kHalfPi = std::numbers::pi / 2;
-// The width of the flat's interval in the parameter, where the flat end is seen edge on.
-constexpr double kFaceWidth = 2;
 
 double Radians(double degrees) { return degrees * (std::numbers::pi / 180); }
 
@@ -49,7 +47,7 @@ PassProfile::PassProfile(Cutter cutter, Pose pose) : cutter_(cutter)
     const double phiMax = std::min(kHalfPi, kHalfPi - gamma);
     shankLeft_ = gamma < 0;
     shankRight_ = gamma > 0;
-    const double face = flatEdgeOn_ ? kFaceWidth : 0;
+    const double face = flatEdgeOn_ ? kFlatWidth : 0;
     kMin_ = phiMin;
     kMax_ = phiMax + face;
     if (!flatEdgeOn_ || phiFace_ > 0)
@@ -64,11 +62,11 @@ double PassProfile::phiOf(double k, double* faceOffset) const
 {
     *faceOffset = 2;  // none
     if (!flatEdgeOn_ || k < phiFace_) return k;
-    if (k <= phiFace_ + kFaceWidth) {
+    if (k <= phiFace_ + kFlatWidth) {
         *faceOffset = k - phiFace_ - 1;
         return phiFace_;
     }
-    return k - kFaceWidth;
+    return k - kFlatWidth;
 }
 
 PassProfile::Sample PassProfile::at(double k) const
@@ -112,7 +110,7 @@ PassProfile::Sample PassProfile::at(double k) const
 
 double PassProfile::kOfPhi(double phi) const
 {
-    return flatEdgeOn_ && phi > phiFace_ ? phi + kFaceWidth : phi;
+    return flatEdgeOn_ && phi > phiFace_ ? phi + kFlatWidth : phi;
 }
 
 ProfilePoint PassProfile::ellipseCentre() const
@@ -134,7 +132,7 @@ std::vector<ProfilePoint> PassProfile::curve(std::size_t count) const
     ks.push_back(kContact_);
     if (flatEdgeOn_) {
         ks.push_back(phiFace_);
-        ks.push_back(phiFace_ + kFaceWidth);
+        ks.push_back(phiFace_ + kFlatWidth);
     }
     std::sort(ks.begin(), ks.end());
     ks.erase(std::unique(ks.begin(), ks.end()), ks.end());

@@ -56,7 +56,8 @@ public:
     };
     // The profile's parameter k runs from kMin() (its left end) to kMax() (its right end) and
     // passes the contact point at kContact(); it is phi, with the flat, when L = 0, inserted as
-    // an interval of width 2 at the flat's normal angle.
+    // an interval of width kFlatWidth at the flat's normal angle.
+    static constexpr double kFlatWidth = 2;
     Sample at(double k) const;
     double kMin() const { return kMin_; }
     double kMax() const { return kMax_; }

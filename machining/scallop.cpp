@@ -240,16 +240,25 @@ ScallopSolver::Hit ScallopSolver::hit(double x, int sign, double guess) const
     return h;
 }
 
+double ScallopSolver::rayCoordinate(ProfilePoint p) const
+{
+    switch (kind_) {
+    case Kind::Flat:
+        return p.across;
+    case Kind::Convex:
+        return std::atan2(p.across, p.up + rho_);
+    case Kind::Concave:
+        return std::atan2(p.across, rho_ - p.up);
+    }
+    return 0.0;
+}
+
 ScallopSolver::Side ScallopSolver::makeSide(int sign) const
 {
     Side side{};
     const double k0 = profile_.kContact();
     side.kEnd = sign > 0 ? profile_.kMax() : profile_.kMin();
     side.line = sign > 0 ? profile_.shankAtRight() : profile_.shankAtLeft();
-    auto polar = [&](ProfilePoint p) {
-        if (kind_ == Kind::Convex) return std::atan2(p.across, p.up + rho_);
-        return std::atan2(p.across, rho_ - p.up);
-    };
     PassProfile::Sample end = profile_.at(side.kEnd);
     switch (kind_) {
     case Kind::Flat:
@@ -272,11 +281,11 @@ ScallopSolver::Side ScallopSolver::makeSide(int sign) const
             side.line = false;
             end = profile_.at(side.kEnd);
         }
-        side.xEnd = polar(end.point);
+        side.xEnd = rayCoordinate(end.point);
         break;
     }
     case Kind::Concave:
-        side.xEnd = polar(end.point);
+        side.xEnd = rayCoordinate(end.point);
         // Only what lies below the axis meets the surface.
         if (sign * side.xEnd >= kHalfPi) {
             side.kEnd = solveSide(ray(sign * kHalfPi), sign, side.kEnd, (k0 + side.kEnd) / 2);
@@ -409,17 +418,6 @@ ProfilePoint ScallopSolver::level(double h, int sign, double* x) const
 {
     const Side& side = sign > 0 ? right_ : left_;
     const double k0 = profile_.kContact();
-    auto polar = [&](ProfilePoint p) {
-        switch (kind_) {
-        case Kind::Flat:
-            return p.across;
-        case Kind::Convex:
-            return std::atan2(p.across, p.up + rho_);
-        case Kind::Concave:
-            return std::atan2(p.across, rho_ - p.up);
-        }
-        return 0.0;
-    };
     ProfilePoint p;
     if (h >= side.heightEnd) {
         p = profile_.at(side.kEnd).point;
@@ -458,7 +456,7 @@ ProfilePoint ScallopSolver::level(double h, int sign, double* x) const
         Solve(g, 0, span, span / 2, KTolerance(span), true);
         p = within;
     }
-    *x = polar(p);
+    *x = rayCoordinate(p);
     return p;
 }
 
@@ -499,7 +497,7 @@ std::optional<Gouge> ScallopSolver::findGouge() const
     std::vector<double> ks = {pr.kMin(), pr.kMax(), pr.kContact()};
     if (pr.flatEdgeOn()) {
         ks.push_back(pr.flatNormal());
-        ks.push_back(pr.flatNormal() + 2);
+        ks.push_back(pr.flatNormal() + PassProfile::kFlatWidth);
     }
     auto addPhi = [&](double phi) {
         if (!std::isfinite(phi)) return;

@@ -90,6 +90,9 @@ private:
     };
 
     Ray ray(double x) const;
+    // The ray coordinate of a point: across on a flat surface, the angle about the axis on a
+    // cylinder.
+    double rayCoordinate(ProfilePoint p) const;
     double pointHeight(ProfilePoint p) const;
     double pointHeightSlope(const PassProfile::Sample& s) const;
     // The hit of the ray at x (same sign as `sign`: +1 right, -1 left) with the profile.

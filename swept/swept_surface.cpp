@@ -175,6 +175,23 @@ struct Node {
     double rho, zeta;
 };
 
+// Points of a curve between p and q, in order, until neighbours are at most a step apart around
+// their sections (cosStep: the cosine of that step); at(t, node) evaluates the curve, false where
+// it has no point.
+template <class At>
+void Refine(const At& at, const Node& p, const Node& q, int depth, double cosStep,
+            std::vector<Node>& out)
+{
+    if (depth == 0 || p.rho * q.rho + p.zeta * q.zeta >= cosStep) return;
+    const double mid = p.t + (q.t - p.t) / 2;
+    if (mid == p.t || mid == q.t) return;
+    Node m;
+    if (!at(mid, m)) return;
+    Refine(at, p, m, depth - 1, cosStep, out);
+    out.push_back(m);
+    Refine(at, m, q, depth - 1, cosStep, out);
+}
+
 // The two grazing directions of a section, -/+ n/|n|.
 struct SectionNormal {
     double nx, ny, nz, L;
@@ -398,14 +415,8 @@ public:
     // section.
     void Refine(const Node& p, const Node& q, int depth, std::vector<Node>& out) const
     {
-        if (depth == 0 || p.rho * q.rho + p.zeta * q.zeta >= s_.CosStep()) return;
-        const double mid = p.t + (q.t - p.t) / 2;
-        if (mid == p.t || mid == q.t) return;
-        Node m;
-        if (!Regular(mid, m)) return;
-        Refine(p, m, depth - 1, out);
-        out.push_back(m);
-        Refine(m, q, depth - 1, out);
+        const auto at = [this](double theta, Node& node) { return Regular(theta, node); };
+        swept::Refine(at, p, q, depth, s_.CosStep(), out);
     }
 
     // The last point on the quarter between p (on it) and q (off it): where the branch meets
@@ -726,15 +737,8 @@ private:
                 return true;
             };
             std::vector<Node> nodes;
-            auto refine = [&](auto&& self, const Node& p, const Node& q, int depth) -> void {
-                if (depth == 0 || p.rho * q.rho + p.zeta * q.zeta >= s.CosStep()) return;
-                const double mid = p.t + (q.t - p.t) / 2;
-                if (mid == p.t || mid == q.t) return;
-                Node m;
-                if (!at(mid, m)) return;
-                self(self, p, m, depth - 1);
-                nodes.push_back(m);
-                self(self, m, q, depth - 1);
+            auto refine = [&](const Node& p, const Node& q, int depth) {
+                Refine(at, p, q, depth, s.CosStep(), nodes);
             };
             bool have = false;
             Node last{};
@@ -747,7 +751,7 @@ private:
                     // Arriving from below, g points along -k: the normal is sign perp(-k^).
                     const double lx = sign * (ky / kl), ly = sign * (-kx / kl);
                     const Node start = s.Shank(hStar, lx, ly);
-                    if (have) refine(refine, last, start, kMaxDepth);
+                    if (have) refine(last, start, kMaxDepth);
                     HalfTurn(lx, ly, s.Step(), false, [&](double ex, double ey) {
                         nodes.push_back(s.Shank(hStar, ex, ey));
                     });
@@ -757,7 +761,7 @@ private:
                 }
                 Node node;
                 if (!at(h, node)) continue;
-                if (have) refine(refine, last, node, kMaxDepth);
+                if (have) refine(last, node, kMaxDepth);
                 nodes.push_back(node);
                 last = node;
                 have = true;
