@@ -1,9 +1,9 @@
 #include "calculator/curve_options.h"
 
-#include <charconv>
 #include <string>
 
 #include "calculator/input_error.h"
+#include "calculator/option_reader.h"
 
 namespace calculator {
 
@@ -31,8 +31,7 @@ std::string LeftOutNote(sections::LeftOut why, const sections::CurveCounts& coun
                        (count > first.size() ? ", the first at " : " at ");
     for (std::size_t i = 0; i < first.size(); ++i) {
         if (i > 0) note += i + 1 == first.size() ? " and " : ", ";
-        char text[32];
-        note.append(text, std::to_chars(text, text + sizeof text, first[i]).ptr);
+        note += Shortest(first[i]);
     }
     return note + " degrees: " + LeftOutText(why);
 }

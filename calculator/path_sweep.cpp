@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "calculator/input_error.h"
+#include "calculator/option_reader.h"
 #include "calculator/ordered_chunks.h"
 #include "geometry/cutter.h"
 
@@ -22,8 +23,6 @@ namespace {
 constexpr std::uint64_t kChunkVertices = std::uint64_t{1} << 11;
 constexpr std::uint64_t kPieceSteps = 8;
 constexpr std::size_t kChunksPerJob = 2;
-
-std::string LineText(std::size_t line) { return "line " + std::to_string(line) + ": "; }
 
 // A move ready to be swept: its cutter and its number of instants.
 struct PlannedMove {
@@ -61,7 +60,7 @@ PlannedMove Plan(const PathMove& move, const PathSweepRequest& request)
     }
     const double flute = request.fluteLength.value_or(4 * (R + r));
     if (!(flute >= r))
-        throw PathError(LineText(cutterLine) + "the flute length (" + std::to_string(flute) +
+        throw PathError(LineText(cutterLine) + "the flute length (" + Shortest(flute) +
                         ") is shorter than the corner radius");
     planned.cutter = {R, r, flute};
     try {

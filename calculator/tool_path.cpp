@@ -12,6 +12,8 @@
 #include <limits>
 #include <vector>
 
+#include "calculator/option_reader.h"
+
 namespace calculator {
 
 namespace {
@@ -40,8 +42,6 @@ std::string Quote(std::string_view s)
     if (s.size() > 40) q += "...";
     return "'" + q + "'";
 }
-
-std::string LineText(std::size_t line) { return "line " + std::to_string(line) + ": "; }
 
 // A finite number, a leading '+' allowed.
 double Number(std::string_view field, std::size_t line, std::string_view what)
@@ -95,9 +95,7 @@ PathPose CheckedPose(const std::array<double, 6>& v, bool withAxis,
 {
     const char* const names[] = {"x", "y", "z", "i", "j", "k"};
     for (std::size_t i = 0; i < (withAxis ? 6 : 3); ++i) {
-        char text[32];
-        const auto end = std::to_chars(text, text + sizeof text, v[i]).ptr;
-        const std::string shown = std::string(names[i]) + " = " + std::string(text, end);
+        const std::string shown = std::string(names[i]) + " = " + Shortest(v[i]);
         if (!std::isfinite(v[i]))
             throw PathError(std::string(where) + ": " + shown + " is not a finite number");
         if (i < 3 && std::abs(v[i]) > kMaxCoordinate)

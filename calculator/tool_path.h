@@ -11,6 +11,9 @@
 
 namespace calculator {
 
+// "line N: ", the start of every refusal that names where in a path file it happened.
+inline std::string LineText(std::size_t line) { return "line " + std::to_string(line) + ": "; }
+
 // A statement of a tool path that cannot be read; what() is "line N: ..." with the line where
 // the statement starts.
 class PathError : public std::runtime_error {

@@ -14,8 +14,6 @@
 
 namespace headless {
 
-unsigned DefaultJobs() { return calculator::DefaultJobs(); }
-
 void ParallelFor(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work)
 {
     const std::size_t threads = std::min<std::size_t>(std::max(1u, jobs), count);

@@ -15,9 +15,6 @@ namespace headless {
 // A batch line longer than this is refused unread.
 inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 
-// Every core of the machine.
-unsigned DefaultJobs();
-
 // Runs work(i) for every i below count on `jobs` threads, the calling one among them. The first
 // exception a call throws is thrown again here, after every thread has stopped.
 void ParallelFor(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work);

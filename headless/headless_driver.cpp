@@ -18,6 +18,9 @@ const char* const kUsage =
     "       torus-silhouette curve [options]    (see curve --help)\n"
     "       torus-silhouette angles --height Y [options]    (see angles --help)\n"
     "       torus-silhouette sweep FILE [options]    (see sweep --help)\n"
+    "       torus-silhouette scallop (--stepover S | --height H) [options]    (see scallop "
+    "--help)\n"
+    "       torus-silhouette profile [options]    (see profile --help)\n"
     "\n"
     "Without arguments, opens the window.\n"
     "\n"
@@ -94,7 +97,7 @@ int RunHeadless(const std::vector<std::string>& args, std::istream& in, std::ost
                                      "--press do not go with it"),
                           err);
         }
-        RunBatch(in, out, sep, jobs.value_or(DefaultJobs()));
+        RunBatch(in, out, sep, jobs.value_or(calculator::DefaultJobs()));
         return 0;
     }
     out << RunScenario(actions, sep, 2) << '\n';

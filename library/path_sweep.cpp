@@ -140,12 +140,15 @@ void SweepPath(PathSource& source, const PathSweep& sweep, std::optional<int> jo
     });
     const calculator::PathSweepRequest& request = prepared.first;
     const unsigned threads = prepared.second;
-    // The visitor's own exceptions pass through as they are.
-    PathGuarded([&] {
+    // The request was checked above, so what the engine refuses is the path itself; the
+    // visitor's own exceptions pass through as they are, whatever their type.
+    try {
         calculator::SweepPath(
             PathSweeper::Moves(source), request, threads, [](calculator::MeshChunk&) {},
             [&](const calculator::MeshChunk& chunk) { visit(Of(chunk)); });
-    });
+    } catch (const calculator::PathError& e) {
+        throw Error(e.what());
+    }
 }
 
 }  // namespace torus_silhouette

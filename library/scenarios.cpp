@@ -113,7 +113,7 @@ std::vector<ScenarioResult> RunScenarios(const std::vector<Scenario>& scenarios,
     return Guarded([&] {
         headless::CheckSeparator(decimalSeparator);
         const unsigned threads =
-            jobs ? calculator::JobCount(std::to_string(*jobs)) : headless::DefaultJobs();
+            jobs ? calculator::JobCount(std::to_string(*jobs)) : calculator::DefaultJobs();
         std::vector<headless::Scenario> actions;
         actions.reserve(scenarios.size());
         for (const Scenario& s : scenarios) {

@@ -252,6 +252,18 @@ TEST(Library, PathSweepIsTheSameOnAnyNumberOfJobs)
     EXPECT_EQ(sweep(1), sweep(3));
     EXPECT_EQ(counted.ignoredNote(), "");
 
+    // The visitor's own exception reaches the caller as it was thrown, not as the library's.
+    ts::PathSource refused(rows);
+    try {
+        ts::SweepPath(refused, {ts::Cutter{3, 2}, std::nullopt, 24}, 1,
+                      [](const ts::PathChunk&) { throw std::invalid_argument("the caller's"); });
+        ADD_FAILURE() << "the visitor's exception was lost";
+    } catch (const ts::Error&) {
+        ADD_FAILURE() << "the visitor's exception came back as the library's";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "the caller's");
+    }
+
     // What the reader passed over, so far, as the command line reports it.
     std::istringstream apt(
         "PARTNO DEMO\nFROM/0,0,0\nFEDRAT/100\nGOTO/1,0,0\nFEDRAT/50\n"
