@@ -407,6 +407,17 @@ void Spool::copyTo(std::ostream& out)
 
 MeshOutput::MeshOutput(const std::string& path) : path_(path), temporary_(path + ".XXXXXX")
 {
+    // Renaming onto a link would replace the link (as root, /dev/stdout itself), and a device
+    // or a pipe cannot be replaced at all: those are written in place, in order.
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+    if (std::filesystem::is_symlink(status) ||
+        (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))) {
+        device_.open(path, std::ios::binary);
+        if (!device_) throw WriteError("cannot write " + path);
+        stream_ = &device_;
+        return;
+    }
     file_ = OpenTemporary(temporary_);
     if (!file_) throw WriteError("cannot write " + path);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -58,9 +59,11 @@ private:
 // which only ever sees a whole file's bytes in order.
 class MeshOutput {
 public:
-    explicit MeshOutput(const std::string& path);  // a file
-    explicit MeshOutput(std::ostream& stream);     // a stream, written in order only
-    ~MeshOutput();                                 // a file not committed is removed
+    // A file; a link, a device or a pipe by name (/dev/stdout), which renaming would replace or
+    // cannot, is written in place, in order, as a stream is.
+    explicit MeshOutput(const std::string& path);
+    explicit MeshOutput(std::ostream& stream);  // a stream, written in order only
+    ~MeshOutput();                              // a file not committed is removed
     MeshOutput(const MeshOutput&) = delete;
     MeshOutput& operator=(const MeshOutput&) = delete;
 
@@ -74,6 +77,7 @@ public:
 private:
     std::string path_, temporary_;
     std::FILE* file_ = nullptr;
+    std::ofstream device_;
     std::ostream* stream_ = nullptr;
 };
 

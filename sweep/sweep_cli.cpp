@@ -1,7 +1,6 @@
 #include "sweep/sweep_cli.h"
 
 #include <charconv>
-#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -157,22 +156,11 @@ int RunSweep(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
 
     try {
-        // A device or a pipe by name (-o /dev/stdout) cannot be replaced: it is written in order
-        // as standard output is.
-        std::error_code ec;
-        const bool special = !c.output.empty() && std::filesystem::exists(c.output, ec) &&
-                             !std::filesystem::is_regular_file(c.output, ec);
-        std::ofstream device;
         std::optional<MeshOutput> output;
-        if (special) {
-            device.open(c.output, std::ios::binary);
-            if (!device) throw WriteError("cannot write " + c.output);
-            output.emplace(device);
-        } else if (c.output.empty()) {
+        if (c.output.empty())
             output.emplace(out);
-        } else {
+        else
             output.emplace(c.output);
-        }
         const std::unique_ptr<MeshWriter> writer = MeshWriter::Make(*c.format, *output);
         PathReader reader(in, *c.inputFormat);
         Progress progress("sweep", summary.swept);

@@ -359,6 +359,21 @@ TEST_F(SweepFiles, ADeviceByNameIsWrittenInPlace)
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
+// A link is written through, in place: renaming onto it would replace the link itself (as root,
+// /dev/stdout when standard output is a file).
+TEST_F(SweepFiles, ALinkIsWrittenThroughAndKept)
+{
+    const fs::path path = write("five_axis.cl", kFiveAxis);
+    const fs::path target = dir_ / "target.ply", link = dir_ / "link.ply";
+    write("target.ply", "old");
+    fs::create_symlink(target, link);
+    const Run run = Sweep({path.string(), "--sections", "12", "-o", link.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(link));
+    const Run piped = Sweep({path.string(), "--sections", "12", "--format", "ply"});
+    EXPECT_TRUE(Slurp(target) == piped.out);
+}
+
 // The moves column of a CSV sweep: how many vertices each move has.
 std::map<unsigned, std::size_t> VerticesByMove(const std::string& csv)
 {

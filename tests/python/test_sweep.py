@@ -313,6 +313,13 @@ def test_write_mesh_refuses_and_leaves_no_file(
     assert list(tmp_path.iterdir()) == []
 
 
+def test_write_mesh_writes_a_device_in_place():
+    # A device cannot be replaced by a renamed file: it is written as a stream.
+    ts.write_mesh("/dev/null", ts.sweep(EXAMPLE, sections=12), format="ply")
+    assert os.path.exists("/dev/null") and not os.path.isfile("/dev/null")
+    assert not [n for n in os.listdir("/dev") if n.startswith("null.")]
+
+
 @needs_program
 def test_the_dask_example_writes_the_programs_ply(tmp_path, monkeypatch):
     import runpy
