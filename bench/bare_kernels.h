@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "bare_text.h"
-#include "geometry/arithmetic.h"
+#include "math/geometry/arithmetic.h"
 
 namespace bare {
 

@@ -18,8 +18,8 @@
 #include "bare_kernels.h"
 #include "calculator/recording_fields.h"
 #include "calculator/session.h"
-#include "quartic/quartic_solver.h"
-#include "quartic/real_roots.h"
+#include "math/polynomial/quartic_solver.h"
+#include "math/polynomial/real_roots.h"
 
 namespace {
 

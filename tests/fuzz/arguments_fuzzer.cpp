@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "angles/angles_cli.h"
-#include "curve/curve_cli.h"
+#include "commands/angles/angles_cli.h"
+#include "commands/curve/curve_cli.h"
+#include "commands/profile/profile_cli.h"
+#include "commands/scallop/scallop_cli.h"
 #include "invariants.h"
-#include "profile/profile_cli.h"
-#include "scallop/scallop_cli.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "headless/batch.h"
+#include "calculator/batch.h"
 #include "invariants.h"
 
 namespace {
@@ -25,12 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ostringstream out;
     {
         std::istringstream in(input);
-        headless::RunBatch(in, out, separator, 1);
+        calculator::RunBatch(in, out, separator, 1);
     }
     if (size % 64 == 63) {
         std::istringstream in(input);
         std::ostringstream threaded;
-        headless::RunBatch(in, threaded, separator, 2 + size / 64 % 2);
+        calculator::RunBatch(in, threaded, separator, 2 + size / 64 % 2);
         Check(threaded.str() == out.str(), "the same output for any number of jobs");
     }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "solvers/every_angle.h"
+#include "math/silhouette/every_angle.h"
 
 // What the fuzz targets assert: a broken invariant aborts, so that libFuzzer keeps the input.
 inline void Check(bool ok, const char* what)

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "invariants.h"
-#include "quartic/real_roots.h"
+#include "math/polynomial/real_roots.h"
 
 namespace {
 

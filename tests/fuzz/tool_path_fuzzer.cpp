@@ -13,9 +13,9 @@
 
 #include <unistd.h>
 
-#include "calculator/tool_path.h"
+#include "commands/sweep/sweep_cli.h"
 #include "invariants.h"
-#include "sweep/sweep_cli.h"
+#include "toolpath/tool_path.h"
 
 namespace {
 

@@ -1,0 +1,464 @@
+// The public library as a program on it sees it, held to the headless driver and to the
+// command line's sentences.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <torus_silhouette/torus_silhouette.hpp>
+#include <vector>
+
+#include "calculator/scenario.h"
+#include "commands/sweep/sweep_cli.h"
+#include "common/failure_cases.h"
+#include "math/swept/swept_surface.h"
+#ifdef TORUS_PASS_COMMANDS
+#include "commands/profile/profile_cli.h"
+#include "commands/scallop/scallop_cli.h"
+#endif
+
+namespace {
+
+namespace ts = torus_silhouette;
+using nlohmann::json;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct Refusal {
+    const char* name;
+    std::function<void()> call;
+    ts::Error::Kind kind;
+    const char* message;
+};
+
+TEST(Library, RefusesWithTheCommandLinesSentences)
+{
+    using Kind = ts::Error::Kind;
+    const std::vector<Refusal> refusals = {
+        {"radius not a number",
+         [] {
+             ts::SilhouetteAt({kNaN, 4}, {}, 0.0);
+         },
+         Kind::BadValue, "--major-radius takes a number, not 'nan'"},
+        {"feed not finite",
+         [] {
+             ts::SilhouetteHeight({}, {1, INFINITY, 0}, 0.0);
+         },
+         Kind::BadValue, "--vector takes a number, not 'inf'"},
+        {"zero feed",
+         [] {
+             ts::EveryAngle({}, {0, 0, 0}, 1);
+         },
+         Kind::BadValue, "the displacement V must not be 0,0,0"},
+        {"zero feed for a point",
+         [] {
+             ts::SilhouetteAt({}, {0, 0, 0}, 0.0);
+         },
+         Kind::BadValue, "the displacement V must not be 0,0,0"},
+        {"zero feed for a curve",
+         [] {
+             ts::ComputeCurve({}, {0, -0.0, 0});
+         },
+         Kind::BadValue, "the displacement V must not be 0,0,0"},
+        {"height not a number", [] { ts::EveryAngle({}, {}, kNaN); }, Kind::BadValue,
+         "--height takes a number"},
+        {"diameter not a number", [] { ts::Cutter::FromDiameter(kNaN, 1); }, Kind::BadValue,
+         "--diameter takes a number, not 'nan'"},
+        {"corner beyond half the diameter", [] { ts::Cutter::FromDiameter(20, 12); },
+         Kind::BadValue, "--corner-radius 12 is more than half the --diameter 20"},
+        {"corner radius zero", [] { ts::Cutter::FromDiameter(20, 0); }, Kind::BadValue,
+         "--corner-radius must be above 0"},
+        {"zero step",
+         [] {
+             ts::SectionCount({0, 360, 0});
+         },
+         Kind::BadValue, "--step must be above 0"},
+        {"range named by the caller",
+         [] {
+             ts::SectionCount({10, 0, 1}, {.from = "from_deg", .to = "to_deg"});
+         },
+         Kind::BadValue, "to_deg must not be below from_deg"},
+        {"both cutter forms", [] { ts::Cutter::FromOptions(3, std::nullopt, 10, 1); },
+         Kind::BadValue, "give --diameter and --corner-radius, or the two radii, not both"},
+        {"corner radius alone, named by the caller",
+         [] { ts::Cutter::FromOptions({}, {}, {}, 1, {.diameter = "D", .cornerRadius = "r"}); },
+         Kind::BadValue, "D and r go together"},
+        {"number named by the caller", [] { ts::CheckedNumber("depth", -INFINITY); },
+         Kind::BadValue, "depth takes a number, not '-inf'"},
+        {"separator named by the caller",
+         [] { ts::CheckSeparator("ab", {.decimalSeparator = "sep"}); }, Kind::BadValue,
+         "sep takes one character"},
+        {"too many sections",
+         [] {
+             ts::ComputeCurve({}, {}, {0, 1e9, 1});
+         },
+         Kind::BadValue, "more than 50 million sections"},
+        {"no coefficients", [] { ts::RealRoots({}); }, Kind::BadValue, "no coefficients"},
+        {"all coefficients zero",
+         [] {
+             ts::RealRoots({0, 0});
+         },
+         Kind::BadValue, "all coefficients are zero"},
+        {"scenario not an array", [] { ts::ReadScenario("{}"); }, Kind::WrongType,
+         "a scenario is a JSON array"},
+        {"unknown button", [] { ts::RunScenario({ts::Step::Press("Nope")}); }, Kind::BadValue,
+         "unknown button 'Nope'"},
+        {"unknown field in a batch",
+         [] {
+             ts::RunScenarios({{}, {ts::Step::Set("Nope", "1")}});
+         },
+         Kind::BadValue, "scenarios[1]: unknown field 'Nope'"},
+        {"no jobs", [] { ts::RunScenarios({{}}, ".", 0); }, Kind::BadValue,
+         "--jobs takes a number of threads from 1 to 1024, not '0'"},
+        {"separator a digit", [] { ts::Calculator("1"); }, Kind::BadValue,
+         "--decimal-separator takes one character"},
+        {"calculator's unknown field", [] { ts::Calculator().text("Nope"); }, Kind::BadValue,
+         "unknown field 'Nope'"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        // Caught by the standard type, as a program that knows nothing of the library would.
+        try {
+            r.call();
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            const auto* error = dynamic_cast<const ts::Error*>(&e);
+            ASSERT_NE(error, nullptr) << e.what();
+            EXPECT_EQ(error->kind(), r.kind);
+            EXPECT_NE(std::string(e.what()).find(r.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Library, CutterByDiameterAndCornerRadius)
+{
+    const ts::Cutter c = ts::Cutter::FromDiameter(20, 2.5);
+    EXPECT_EQ(c.majorRadius, 7.5);
+    EXPECT_EQ(c.minorRadius, 2.5);
+    EXPECT_EQ(ts::Cutter::FromRadii(3, 1).majorRadius, 3);
+}
+
+TEST(Library, VersionIsTheHeaders) { EXPECT_STREQ(ts::LibraryVersion(), TORUS_SILHOUETTE_VERSION); }
+
+// A feed along Y: the normal vanishes at 0 degrees, whose section is left out.
+TEST(Library, CurveVisitorSeesTheCurvesSectionsAndStopsWhenAsked)
+{
+    const ts::Feed alongY{0, 1, 0};
+    const ts::Curve curve = ts::ComputeCurve({}, alongY);
+    ASSERT_EQ(curve.counts.leftOut.size(), 1u);
+    EXPECT_GE(curve.counts.leftOut[0].count, 1u);
+    EXPECT_EQ(curve.sections.size() + curve.counts.leftOut[0].count, 361u);
+    // The left-out angles are named, and the note is the command line's.
+    EXPECT_EQ(curve.counts.leftOut[0].firstDegrees, std::vector<double>{0.0});
+    EXPECT_EQ(curve.counts.leftOut[0].note,
+              "left out 1 section at 0 degrees: V parallel to the centre line's tangent (|n| = 0)");
+    EXPECT_FALSE(ts::SilhouetteAt({}, alongY, 0.0));
+    EXPECT_NE(curve.sections.front().thetaDegrees, 0.0);
+
+    std::vector<double> angles;
+    for (const ts::CurveSection& s : curve.sections) angles.push_back(s.thetaDegrees);
+    const auto points = ts::SilhouetteAt({}, alongY, angles);
+    const auto heights = ts::SilhouetteHeight({}, alongY, angles);
+    for (std::size_t i = 0; i < angles.size(); ++i) {
+        const ts::CurveSection& s = curve.sections[i];
+        ASSERT_TRUE(points[i]);
+        EXPECT_EQ(points[i]->point.y, s.point.y) << s.thetaDegrees;
+        EXPECT_EQ(points[i]->opposite.z, s.opposite.z) << s.thetaDegrees;
+        EXPECT_EQ(heights[i], s.height) << s.thetaDegrees;
+    }
+
+    std::size_t seen = 0;
+    ts::ForEachSection({}, {}, {0, 360, 0.5}, [&](const ts::CurveSection&) { return ++seen < 10; });
+    EXPECT_EQ(seen, 10u);
+}
+
+// Counts what a sweep sends and checks that each triangle names vertices already sent.
+struct Tally : ts::SweepVisitor, swept::SweepVisitor {
+    std::size_t vertices = 0, triangles = 0, forward = 0;
+    double lastTau = 0;
+    void vertex(const ts::SweepVertex& v) override
+    {
+        ++vertices;
+        lastTau = v.tau;
+    }
+    void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) override
+    {
+        ++triangles;
+        if (std::max({a, b, c}) >= vertices) ++forward;
+    }
+    void Vertex(const swept::SweepVertex&) override { ++vertices; }
+    void Triangle(std::uint32_t, std::uint32_t, std::uint32_t) override { ++triangles; }
+};
+
+TEST(Library, SweepSendsWhatTheSweptSurfaceMakes)
+{
+    const ts::Pose from{{0, 0, 0}, {0, 0, 1}}, to{{10, 0, -1}, {0.2, 0, 1}};
+    const ts::SweepOptions options{36, 0};
+    Tally library, direct;
+    ts::SweepMove({}, from, to, options, library);
+    swept::SweepMove({}, {{0, 0, 0}, {0, 0, 1}}, {{10, 0, -1}, {0.2, 0, 1}}, {36, 0}, direct);
+    EXPECT_GT(library.triangles, 0u);
+    EXPECT_EQ(library.vertices, direct.vertices);
+    EXPECT_EQ(library.triangles, direct.triangles);
+    EXPECT_EQ(library.forward, 0u);
+    EXPECT_EQ(library.lastTau, 1.0);
+    EXPECT_EQ(ts::DefaultSteps({}, from, to),
+              swept::DefaultSteps({}, {{0, 0, 0}, {0, 0, 1}}, {{10, 0, -1}, {0.2, 0, 1}}));
+
+    Tally still;
+    ts::SweepMove({}, from, from, options, still);
+    EXPECT_EQ(still.vertices + still.triangles, 0u);
+    try {
+        ts::SweepMove({3, 0, 20}, from, to, options, still);
+        ADD_FAILURE() << "a corner radius of 0 was swept";
+    } catch (const ts::Error& e) {
+        EXPECT_EQ(still.vertices, 0u) << e.what();
+    }
+}
+
+// A path of three moves: its surface is the same on any number of jobs, a move at a time.
+TEST(Library, PathSweepIsTheSameOnAnyNumberOfJobs)
+{
+    const std::vector<double> rows = {0,  0, 0,  0, 0,   1, 10, 0, 0,  0,   0, 1,
+                                      10, 5, -1, 0, 0.3, 1, 0,  5, -1, 0.2, 0, 1};
+    ts::PathSource counted(rows);
+    EXPECT_EQ(counted.countMoves(), 3u);
+
+    auto sweep = [&](int jobs) {
+        ts::PathSource source(rows);
+        std::vector<double> xs;
+        std::size_t triangles = 0, moves = 0;
+        ts::SweepPath(source, {ts::Cutter{3, 2}, std::nullopt, 24}, jobs,
+                      [&](const ts::PathChunk& chunk) {
+                          for (const ts::PathVertex& v : chunk.vertices) xs.push_back(v.point.x);
+                          for (const auto& t : chunk.triangles)
+                              EXPECT_LT(std::max({t[0], t[1], t[2]}), chunk.vertices.size());
+                          triangles += chunk.triangles.size();
+                          moves += chunk.movesDone;
+                      });
+        EXPECT_EQ(moves, 3u);
+        EXPECT_GT(triangles, 0u);
+        return xs;
+    };
+    EXPECT_EQ(sweep(1), sweep(3));
+    EXPECT_EQ(counted.ignoredNote(), "");
+
+    // The visitor's own exception reaches the caller as it was thrown, not as the library's.
+    ts::PathSource refused(rows);
+    try {
+        ts::SweepPath(refused, {ts::Cutter{3, 2}, std::nullopt, 24}, 1,
+                      [](const ts::PathChunk&) { throw std::invalid_argument("the caller's"); });
+        ADD_FAILURE() << "the visitor's exception was lost";
+    } catch (const ts::Error&) {
+        ADD_FAILURE() << "the visitor's exception came back as the library's";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "the caller's");
+    }
+
+    // What the reader passed over, so far, as the command line reports it.
+    std::istringstream apt(
+        "PARTNO DEMO\nFROM/0,0,0\nFEDRAT/100\nGOTO/1,0,0\nFEDRAT/50\n"
+        "GOTO/2,0,0\nFINI\n");
+    ts::PathSource read(apt, ts::PathFormat::Apt);
+    EXPECT_EQ(read.ignoredNote(), "");
+    EXPECT_EQ(read.countMoves(), 2u);
+    EXPECT_EQ(read.ignoredNote(), "read and ignored: FEDRAT 2, FINI 1, PARTNO 1");
+
+    std::istringstream bad("x,y,z,i,j,k\n0,0,0,0,0,1\n1,0,nan,0,0,1\n");
+    ts::PathSource unreadable(bad, ts::PathFormatOf("path.CSV"));
+    try {
+        unreadable.countMoves();
+        ADD_FAILURE() << "a row with nan was read";
+    } catch (const ts::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(ts::CheckPathSweep({std::nullopt, std::nullopt, 2}), ts::Error);
+}
+
+std::string Bytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A path's surface written chunk by chunk through MeshFile is the command line's file, in every
+// format; a file not closed leaves nothing.
+TEST(Library, MeshFileWritesTheCommandLinesFile)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "library_mesh_file";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::vector<double> rows = {0,  0, 0,  0, 0,   1, 10, 0, 0,  0,   0, 1,
+                                      10, 5, -1, 0, 0.3, 1, 0,  5, -1, 0.2, 0, 1};
+    std::ofstream(dir / "path.csv") << "0,0,0,0,0,1\n10,0,0,0,0,1\n10,5,-1,0,0.3,1\n"
+                                       "0,5,-1,0.2,0,1\n";
+    for (const char* name : {"ply", "stl", "obj", "csv"}) {
+        const std::string program = (dir / ("program." + std::string(name))).string();
+        std::ostringstream out, err;
+        ASSERT_EQ(sweep::RunSweep({(dir / "path.csv").string(), "--major-radius", "3",
+                                   "--minor-radius", "2", "--sections", "24", "-o", program},
+                                  out, err),
+                  0)
+            << err.str();
+        const std::string library = (dir / ("library." + std::string(name))).string();
+        const std::optional<ts::MeshFormat> format = ts::MeshFormatOf(library);
+        ASSERT_TRUE(format) << name;
+        EXPECT_EQ(*format, ts::MeshFormatNamed(name));
+        ts::MeshFile file(library, *format);
+        ts::PathSource source(rows);
+        std::size_t chunks = 0;
+        ts::SweepPath(source, {ts::Cutter{3, 2}, std::nullopt, 24}, 3,
+                      [&](const ts::PathChunk& chunk) {
+                          file.write(chunk);
+                          ++chunks;
+                      });
+        EXPECT_GT(chunks, 1u);
+        EXPECT_FALSE(fs::exists(library));
+        file.close();
+        EXPECT_EQ(Bytes(library), Bytes(program)) << name;
+        EXPECT_THROW(file.write({}), ts::Error);
+    }
+    {
+        ts::MeshFile unfinished((dir / "unfinished.ply").string(), ts::MeshFormat::Ply);
+        ts::PathChunk bad;
+        bad.vertices.resize(3);
+        bad.triangles.push_back({0, 1, 3});
+        EXPECT_THROW(unfinished.write(bad), ts::Error);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 9);
+    EXPECT_FALSE(ts::MeshFormatOf("surface.mesh"));
+    EXPECT_EQ(ts::MeshFormatOf("SURFACE.Stl"), ts::MeshFormat::Stl);
+    EXPECT_THROW(ts::MeshFormatNamed("gltf"), ts::Error);
+    EXPECT_THROW(ts::MeshFile((dir / "missing" / "s.ply").string(), ts::MeshFormat::Ply),
+                 std::runtime_error);
+    fs::remove_all(dir);
+}
+
+#ifdef TORUS_PASS_COMMANDS
+// "name value" lines of the scallop command, by name.
+std::map<std::string, double> ScallopLines(const std::vector<std::string>& args)
+{
+    std::ostringstream out, err;
+    EXPECT_EQ(scallop::RunScallop(args, out, err), 0) << err.str();
+    std::map<std::string, double> values;
+    std::istringstream lines(out.str());
+    std::string name;
+    double value;
+    while (lines >> name >> value) values[name] = value;
+    return values;
+}
+
+// The scallop and the profile as the commands give them, and what they refuse.
+TEST(Library, PassesAreTheScallopAndProfileCommands)
+{
+    const ts::Cutter cutter = ts::Cutter::FromDiameter(10, 2);
+    const ts::PassPose pose{10, 5};
+    const ts::Passes zigzag{ts::PassPattern::Zigzag, 40.0};
+    const std::vector<std::string> options = {"--diameter", "10",     "--corner-radius",  "2",
+                                              "--lead",     "10",     "--tilt",           "5",
+                                              "--pattern",  "zigzag", "--surface-radius", "40"};
+    auto with = [&](std::string name, std::string value) {
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {name, value});
+        return ScallopLines(args);
+    };
+    const ts::ScallopResult byStepover = ts::ScallopForStepover(cutter, pose, zigzag, 4);
+    ASSERT_TRUE(byStepover.scallop);
+    EXPECT_FALSE(byStepover.gouge);
+    auto expected = with("--stepover", "4");
+    EXPECT_EQ(byStepover.scallop->height, expected["scallop_height"]);
+    EXPECT_EQ(byStepover.scallop->cusp.across, expected["cusp_across"]);
+    const ts::ScallopResult byHeight = ts::StepoverForHeight(cutter, pose, zigzag, 0.1);
+    ASSERT_TRUE(byHeight.scallop);
+    expected = with("--height", "0.1");
+    EXPECT_EQ(byHeight.scallop->stepover, expected["stepover"]);
+    EXPECT_EQ(byHeight.scallop->cusp.up, expected["cusp_up"]);
+
+    std::ostringstream csv, err;
+    ASSERT_EQ(
+        profile::RunProfile(
+            {"--diameter", "10", "--corner-radius", "2", "--lead", "10", "--tilt", "5"}, csv, err),
+        0)
+        << err.str();
+    std::string text = "across,up\n";
+    for (const ts::ProfilePoint& p : ts::PassProfile(cutter, pose)) {
+        char a[32], u[32];
+        text.append(a, std::to_chars(a, a + sizeof a, p.across).ptr) += ',';
+        text.append(u, std::to_chars(u, u + sizeof u, p.up).ptr) += '\n';
+    }
+    EXPECT_EQ(text, csv.str());
+
+    // A flat end on a concave surface reaches into it; a stepover too wide is refused.
+    const ts::ScallopResult gouged =
+        ts::ScallopForStepover({3, 2}, {}, {ts::PassPattern::OneWay, -50.0}, 1);
+    ASSERT_TRUE(gouged.gouge);
+    EXPECT_FALSE(gouged.scallop);
+    EXPECT_GT(gouged.gouge->depth, 0);
+    EXPECT_THROW(ts::ScallopForStepover({3, 2}, {}, {}, 100), ts::Error);
+    EXPECT_THROW(ts::PassProfile({3, 2}, {90, 0}), ts::Error);
+}
+#endif
+
+json Document(const ts::ScenarioResult& result)
+{
+    const char* keys[] = {"press", "message", "failure"};
+    json events = json::array();
+    for (const ts::Event& e : result.events)
+        events.push_back({{keys[static_cast<int>(e.kind)], e.text}});
+    json fields = json::object();
+    for (const ts::FieldText& f : result.fields) fields[f.name] = f.text;
+    return {{"events", events}, {"fields", fields}};
+}
+
+// Each failure case and a quartic's message boxes, run by the library three ways and by the
+// headless driver.
+TEST(Library, ScenariosAreTheHeadlessDriversDocuments)
+{
+    std::vector<ts::Scenario> scenarios;
+    std::vector<std::string> lines;
+    for (const FailureCase& c : FailureCases()) {
+        json line = json::array();
+        for (const auto& [field, text] : c.texts) line.push_back({{"set", {{field, text}}}});
+        line.push_back({{"press", c.button}});
+        lines.push_back(line.dump());
+    }
+    lines.push_back(R"([{"set": {"TextAngle": "30"}}, {"press": "Calcul Racine 4"}])");
+    for (const std::string& line : lines) scenarios.push_back(ts::ReadScenario(line));
+
+    const std::vector<ts::ScenarioResult> many = ts::RunScenarios(scenarios, ",", 3);
+    ASSERT_EQ(many.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        const json expected =
+            json::parse(calculator::RunScenario(calculator::ParseScenario(lines[i]), ",", -1));
+        EXPECT_EQ(Document(ts::RunScenario(scenarios[i], ",")), expected);
+        EXPECT_EQ(Document(many[i]), expected);
+
+        ts::Calculator calculator(",");
+        ts::ScenarioResult stepwise;
+        for (const ts::Step& step : scenarios[i]) {
+            if (step.kind == ts::Step::Kind::Set) {
+                calculator.set(step.name, step.text);
+            } else {
+                const auto events = calculator.press(step.name);
+                stepwise.events.insert(stepwise.events.end(), events.begin(), events.end());
+            }
+        }
+        ts::Calculator moved = std::move(calculator);
+        stepwise.fields = moved.fields();
+        EXPECT_EQ(Document(stepwise), expected);
+        EXPECT_EQ(moved.text("PInter(1)"), expected["fields"]["PInter(1)"]);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands/profile/profile_cli.h"
+#include "commands/scallop/scallop_cli.h"
+#include "math/machining/scallop.h"
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+Outcome Scallop(std::vector<std::string> args)
+{
+    std::ostringstream out, err;
+    const int status = scallop::RunScallop(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+Outcome Profile(std::vector<std::string> args)
+{
+    std::ostringstream out, err;
+    const int status = profile::RunProfile(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+const std::vector<std::string> kExample = {
+    "--diameter", "10", "--corner-radius", "2", "--lead", "10", "--tilt", "5", "--stepover", "4"};
+
+// The command answers with the mathematics' own numbers, in the shortest digits that read back.
+TEST(ScallopCommand, TextAndJsonCarryTheMathematicsNumbers)
+{
+    const auto answer =
+        machining::ScallopSolver({3, 2}, {10, 5}, {machining::Pattern::Zigzag, {}}).forStepover(4);
+    std::vector<std::string> args = kExample;
+    args.insert(args.end(), {"--pattern", "zigzag", "--format", "json"});
+    const Outcome json = Scallop(args);
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.err, "");
+    const auto doc = nlohmann::json::parse(json.out);
+    EXPECT_EQ(doc["stepover"].get<double>(), 4);
+    EXPECT_EQ(doc["scallop_height"].get<double>(), answer.scallop.height);
+    EXPECT_EQ(doc["cusp"]["across"].get<double>(), answer.scallop.cusp.across);
+    EXPECT_EQ(doc["cusp"]["up"].get<double>(), answer.scallop.cusp.up);
+    EXPECT_EQ(doc["pattern"], "zigzag");
+    EXPECT_TRUE(doc["surface_radius"].is_null());
+    EXPECT_EQ(json.out.find("{\"stepover\":"), 0u);
+
+    const Outcome text = Scallop(kExample);
+    ASSERT_EQ(text.status, 0);
+    std::istringstream lines(text.out);
+    std::string name;
+    double value;
+    std::vector<std::string> names;
+    while (lines >> name >> value) names.push_back(name);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"stepover", "scallop_height", "cusp_across", "cusp_up"}));
+
+    // Given the height, the stepover is the answer.
+    const Outcome inverse = Scallop({"--diameter", "10", "--corner-radius", "2", "--lead", "10",
+                                     "--tilt", "5", "--height", "0.01", "--format", "json"});
+    ASSERT_EQ(inverse.status, 0);
+    const auto back = nlohmann::json::parse(inverse.out);
+    EXPECT_LE(back["scallop_height"].get<double>(), 0.01);
+    EXPECT_NEAR(back["scallop_height"].get<double>(), 0.01, 1e-12);
+}
+
+// Bad input: one line on standard error, status 2, nothing on standard output.
+TEST(ScallopCommand, RefusesBadInputWithOneLine)
+{
+    const std::vector<std::vector<std::string>> bad = {
+        {"--stepover", "1", "--height", "0.1"},
+        {"--lead", "5"},
+        {"--stepover", "0"},
+        {"--stepover", "-2"},
+        {"--stepover", "inf"},
+        {"--stepover", "nan"},
+        {"--height", "-0.001"},
+        {"--stepover", "1", "--lead", "90"},
+        {"--stepover", "1", "--tilt", "-90"},
+        {"--stepover", "1", "--surface-radius", "0"},
+        {"--stepover", "1", "--pattern", "spiral"},
+        {"--stepover", "1", "--major-radius", "-1"},
+        {"--stepover", "1", "--minor-radius", "0"},
+        {"--stepover", "1", "--vector", "1,0,0"},
+        {"--stepover", "1", "--format", "xml"},
+        {"--stepover", "100", "--major-radius", "3", "--minor-radius", "2", "--lead", "10"},
+    };
+    for (const auto& args : bad) {
+        const Outcome run = Scallop(args);
+        EXPECT_EQ(run.status, 2) << args[0] << " " << args.back();
+        EXPECT_EQ(run.out, "");
+        ASSERT_FALSE(run.err.empty());
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        EXPECT_EQ(run.err.rfind("torus-silhouette: ", 0), 0u);
+    }
+    EXPECT_NE(Scallop(bad.back()).err.find("never meet"), std::string::npos);
+}
+
+// A flat end on a concave surface gouges: the depth and where, one line, status 1.
+TEST(ScallopCommand, GougingSaysWhereAndExitsWithOne)
+{
+    for (const auto& run :
+         {Scallop({"--major-radius", "3", "--minor-radius", "2", "--surface-radius", "-50",
+                   "--stepover", "1"}),
+          Profile({"--major-radius", "3", "--minor-radius", "2", "--surface-radius", "-50",
+                   "--stepover", "1", "--format", "svg"})}) {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("torus-silhouette: gouges: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(" mm deep at across "), std::string::npos);
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1);
+    }
+}
+
+TEST(ProfileCommand, CsvRowsFromEndToEndThroughTheContact)
+{
+    const Outcome run =
+        Profile({"--diameter", "10", "--corner-radius", "2", "--lead", "10", "--tilt", "5"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "across,up");
+    int rows = 0;
+    bool contact = false;
+    double last = -1e300;
+    while (std::getline(lines, line)) {
+        const auto comma = line.find(',');
+        ASSERT_NE(comma, std::string::npos);
+        const double across = std::stod(line.substr(0, comma)),
+                     up = std::stod(line.substr(comma + 1));
+        EXPECT_GT(across, last);
+        EXPECT_GE(up, 0);
+        last = across;
+        contact = contact || line == "0,0";
+        ++rows;
+    }
+    EXPECT_GE(rows, 1000);
+    EXPECT_TRUE(contact);
+    const Outcome json = Profile({"--diameter", "10", "--corner-radius", "2", "--lead", "10",
+                                  "--tilt", "5", "--format", "json"});
+    ASSERT_EQ(json.status, 0);
+    EXPECT_EQ(nlohmann::json::parse(json.out)["points"].size(), static_cast<std::size_t>(rows));
+    const Outcome svg = Profile({"--lead", "10", "--tilt", "5", "--stepover", "4", "--pattern",
+                                 "zigzag", "--format", "svg"});
+    ASSERT_EQ(svg.status, 0) << svg.err;
+    EXPECT_NE(svg.out.find("<svg"), std::string::npos);
+    EXPECT_NE(svg.out.find("scallop height"), std::string::npos);
+    const Outcome bad = Profile({"--format", "dxf"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.out, "");
+}
+
+// -o takes the format from the extension in either case, and a name that gives none is refused
+// rather than filled with CSV behind its back.
+TEST(ProfileCommand, OutputNameGivesTheFormatOrIsRefused)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("profile-output-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string svg = (dir / "P.SVG").string(), txt = (dir / "p.txt").string();
+    const Outcome upper = Profile({"--lead", "10", "-o", svg});
+    ASSERT_EQ(upper.status, 0) << upper.err;
+    std::ifstream file(svg);
+    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_NE(text.find("<svg"), std::string::npos);
+    const Outcome refused = Profile({"--lead", "10", "-o", txt});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "torus-silhouette: cannot tell a format from the name '" + txt +
+                               "': give --format csv, json, svg or png\n");
+    EXPECT_FALSE(std::filesystem::exists(txt));
+    EXPECT_EQ(Profile({"--lead", "10", "--format", "csv", "-o", txt}).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(txt));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,442 @@
+// The sweep command: its mesh writers, what it refuses before writing anything, and its output
+// for any number of jobs.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calculator/ordered_chunks.h"
+#include "commands/sweep/sweep_cli.h"
+#include "io/mesh_writers.h"
+#include "toolpath/path_sweep.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using calculator::MeshChunk;
+using sweep::MeshFormat;
+
+std::string Slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A scratch folder of the test's own.
+class SweepFiles : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ =
+            fs::path(testing::TempDir()) /
+            ("sweep_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+        return dir_ / name;
+    }
+
+    struct Run {
+        int status;
+        std::string out, err;
+    };
+    static Run Sweep(std::vector<std::string> args)
+    {
+        std::ostringstream out, err;
+        const int status = sweep::RunSweep(args, out, err);
+        return {status, out.str(), err.str()};
+    }
+
+    fs::path dir_;
+};
+
+// Two chunks of a made-up surface: three vertices and one triangle, then four and two.
+std::vector<MeshChunk> MadeUpChunks()
+{
+    std::vector<MeshChunk> chunks(2);
+    const auto vertex = [](double x, double y, double z, std::uint32_t move, double tau) {
+        return calculator::MeshVertex{{x, y, z}, {0, 0, -1}, move, tau, swept::Part::FlatEnd};
+    };
+    chunks[0].vertices = {vertex(0, 0, 0, 0, 0), vertex(1, 0, 0, 0, 0.5), vertex(0, 1, 0, 0, 1)};
+    chunks[0].triangles = {{0, 1, 2}};
+    chunks[1].vertices = {vertex(0, 0, 1, 3, 0), vertex(1, 0, 1, 3, 0), vertex(1, 1, 1, 3, 1),
+                          vertex(0, 1, 1, 3, 1)};
+    chunks[1].vertices[2].part = swept::Part::Shank;
+    chunks[1].triangles = {{0, 1, 2}, {0, 2, 3}};
+    for (MeshChunk& chunk : chunks) chunk.vertexCount = chunk.vertices.size();
+    return chunks;
+}
+
+std::string WriteMadeUp(MeshFormat format, sweep::MeshOutput& output)
+{
+    const auto writer = sweep::MeshWriter::Make(format, output);
+    for (MeshChunk& chunk : MadeUpChunks()) {
+        writer->encode(chunk);
+        writer->write(chunk);
+    }
+    writer->finish();
+    output.commit();
+    return {};
+}
+
+template <class T>
+T Read(const std::string& bytes, std::size_t at)
+{
+    T v;
+    std::memcpy(&v, bytes.data() + at, sizeof v);
+    return v;
+}
+
+TEST_F(SweepFiles, EveryFormatWritesTheSameBytesToAFileAndToAStream)
+{
+    for (const MeshFormat format :
+         {MeshFormat::Ply, MeshFormat::Stl, MeshFormat::Obj, MeshFormat::Csv}) {
+        std::ostringstream stream;
+        {
+            sweep::MeshOutput output(stream);
+            WriteMadeUp(format, output);
+        }
+        const fs::path file = dir_ / "mesh";
+        {
+            sweep::MeshOutput output(file.string());
+            WriteMadeUp(format, output);
+        }
+        EXPECT_EQ(Slurp(file), stream.str()) << static_cast<int>(format);
+        // Nothing is left beside it.
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    }
+}
+
+TEST_F(SweepFiles, PlyCountsAndIndicesRunOverTheChunks)
+{
+    std::ostringstream stream;
+    {
+        sweep::MeshOutput output(stream);
+        WriteMadeUp(MeshFormat::Ply, output);
+    }
+    const std::string bytes = stream.str();
+    const std::string end = "end_header\n";
+    const std::size_t body = bytes.find(end) + end.size();
+    const std::string header = bytes.substr(0, body);
+    EXPECT_NE(header.find("element vertex 00000000000000000007\n"), header.npos);
+    EXPECT_NE(header.find("element face 00000000000000000003\n"), header.npos);
+    constexpr std::size_t kVertex = 6 * 8 + 4 + 8 + 1, kFace = 1 + 3 * 4;
+    ASSERT_EQ(bytes.size(), body + 7 * kVertex + 3 * kFace);
+    // The fifth vertex: the second chunk's second one.
+    const std::size_t v4 = body + 4 * kVertex;
+    EXPECT_EQ(Read<double>(bytes, v4), 1.0);
+    EXPECT_EQ(Read<double>(bytes, v4 + 16), 1.0);
+    EXPECT_EQ(Read<double>(bytes, v4 + 40), -1.0);
+    EXPECT_EQ(Read<std::uint32_t>(bytes, v4 + 48), 3u);
+    EXPECT_EQ(Read<std::uint8_t>(bytes, body + 5 * kVertex + 60), 2u);  // the shank's vertex
+    // The last face names the second chunk's vertices after the first chunk's three.
+    const std::size_t f2 = body + 7 * kVertex + 2 * kFace;
+    EXPECT_EQ(Read<std::uint8_t>(bytes, f2), 3u);
+    EXPECT_EQ(Read<std::uint32_t>(bytes, f2 + 1), 3u);
+    EXPECT_EQ(Read<std::uint32_t>(bytes, f2 + 5), 5u);
+    EXPECT_EQ(Read<std::uint32_t>(bytes, f2 + 9), 6u);
+}
+
+TEST_F(SweepFiles, StlFacetsFaceTheCuttersOutwardNormals)
+{
+    std::ostringstream stream;
+    {
+        sweep::MeshOutput output(stream);
+        WriteMadeUp(MeshFormat::Stl, output);
+    }
+    const std::string bytes = stream.str();
+    ASSERT_EQ(bytes.size(), 84u + 3 * 50);
+    EXPECT_NE(bytes.rfind("solid", 0), 0u);  // a binary STL must not look like a text one
+    EXPECT_EQ(Read<std::uint32_t>(bytes, 80), 3u);
+    for (std::size_t t = 0; t < 3; ++t) {
+        // Counter-clockwise seen from +z, but the vertices' normals point down.
+        EXPECT_EQ(Read<float>(bytes, 84 + 50 * t + 8), -1.0f) << t;
+        EXPECT_EQ(Read<float>(bytes, 84 + 50 * t), 0.0f) << t;
+    }
+}
+
+TEST_F(SweepFiles, ObjAndCsvNameTheirColumnsAndCountFromOne)
+{
+    std::ostringstream obj, csv;
+    {
+        sweep::MeshOutput output(obj);
+        WriteMadeUp(MeshFormat::Obj, output);
+    }
+    {
+        sweep::MeshOutput output(csv);
+        WriteMadeUp(MeshFormat::Csv, output);
+    }
+    EXPECT_NE(obj.str().find("v 1 0 0\nvn 0 0 -1\n"), std::string::npos);
+    EXPECT_NE(obj.str().find("f 4//4 6//6 7//7\n"), std::string::npos);
+    EXPECT_EQ(csv.str().substr(0, csv.str().find('\n', 30) + 1),
+              "x,y,z,nx,ny,nz,move,tau,part\n0,0,0,0,0,-1,0,0,1\n");
+    EXPECT_NE(csv.str().find("\n1,0,0,0,0,-1,0,0.5,1\n"), std::string::npos);
+}
+
+TEST_F(SweepFiles, AFileNotCommittedIsNotLeftBehind)
+{
+    const fs::path file = dir_ / "kept.ply";
+    std::ofstream(file) << "before";
+    {
+        sweep::MeshOutput output(file.string());
+        output.write("partial");
+    }
+    EXPECT_EQ(Slurp(file), "before");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+struct Refusal {
+    const char* name;
+    std::string path;  // the file's text
+    std::vector<std::string> options;
+    std::string message;
+};
+
+class SweepRefuses : public SweepFiles, public testing::WithParamInterface<Refusal> {};
+
+TEST_P(SweepRefuses, WithExitStatus2AndNothingWritten)
+{
+    const Refusal& c = GetParam();
+    const fs::path path = write("path.cl", c.path), output = dir_ / "out.ply";
+    for (const bool toFile : {false, true}) {
+        std::vector<std::string> args = {path.string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        if (toFile) args.insert(args.end(), {"-o", output.string()});
+        const Run run = Sweep(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "torus-silhouette: " + c.message + "\n");
+        EXPECT_FALSE(fs::exists(output));
+    }
+}
+
+const std::string kGood = "CUTTER/10, 2\nFROM/0, 0, 5\nGOTO/10, 0, 5\nGOTO/10, 10, 5\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Sweep, SweepRefuses,
+    testing::Values(
+        Refusal{"goto_without_three_numbers",
+                kGood + "GOTO/10, 20\n",
+                {},
+                "line 5: GOTO takes x, y, z or x, y, z, i, j, k, not 2 values"},
+        Refusal{"number_that_does_not_parse",
+                kGood + "FEDRAT/100\nGOTO/1, 2, 3e\n",
+                {},
+                "line 6: GOTO: '3e' is not a number"},
+        Refusal{"number_not_finite",
+                kGood + "GOTO/1, 2, 1e400\n",
+                {},
+                "line 5: GOTO: '1e400' is not a finite number"},
+        Refusal{"axis_of_length_0",
+                kGood + "GOTO/1, 2, 3, 0, 0, 0\n",
+                {},
+                "line 5: GOTO: the tool axis has length 0"},
+        Refusal{"flat_end_mill_from_the_file",
+                "CUTTER/10\n" + kGood.substr(13),
+                {},
+                "line 1: CUTTER: a bull-nose cutter needs a corner radius above 0 and at most "
+                "half the diameter"},
+        Refusal{"csv_row_in_an_apt_file_is_no_statement",
+                kGood + "1,2,3,0,0,1\n",
+                {},
+                "line 5: a statement starts with its word, not '1,2,3,0,0,1'"},
+        Refusal{"csv_by_the_option",
+                "x,y,z,i,j,k\n0,0,0,0,0,1\n1,1\n",
+                {"--input", "csv"},
+                "line 3: a row takes x,y,z,i,j,k, not 2 fields"},
+        Refusal{"cutter_of_the_command_line",
+                kGood,
+                {"--diameter", "10", "--corner-radius", "0"},
+                "--corner-radius must be above 0, not 0"},
+        Refusal{"too_few_sections",
+                kGood,
+                {"--sections", "2"},
+                "--sections takes a whole number from 3 to 1048576, not 2"},
+        Refusal{
+            "steps_of_0", kGood, {"--steps", "0"}, "--steps takes a whole number from 1, not 0"},
+        // --jobs is read as the batch runner reads it, with its words.
+        Refusal{"jobs_not_a_number",
+                kGood,
+                {"--jobs", "abc"},
+                "--jobs takes a number of threads from 1 to 1024, not 'abc'"},
+        Refusal{"jobs_beyond_the_most",
+                kGood,
+                {"--jobs", "1025"},
+                "--jobs takes a number of threads from 1 to 1024, not '1025'"},
+        Refusal{"unknown_format",
+                kGood,
+                {"--format", "vtk"},
+                "unknown format 'vtk' (ply, stl, obj or csv)"},
+        Refusal{"short_flutes",
+                kGood,
+                {"--flute-length", "1", "--diameter", "10", "--corner-radius", "2"},
+                "--flute-length is shorter than the corner radius"},
+        Refusal{"two_paths", kGood, {"other.cl"}, "one path at a time, not also 'other.cl'"}),
+    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+TEST_F(SweepFiles, AnOutputNamedForNoFormatNeedsItsFormat)
+{
+    const fs::path path = write("path.cl", kGood), named = dir_ / "swept.vtk";
+    const Run refused = Sweep({path.string(), "-o", named.string()});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "torus-silhouette: cannot tell a format from the name '" +
+                               named.string() + "': give --format ply, stl, obj or csv\n");
+    EXPECT_FALSE(fs::exists(named));
+    const Run upper = Sweep({path.string(), "--sections", "12", "-o", (dir_ / "S.STL").string()});
+    EXPECT_EQ(upper.status, 0);
+    EXPECT_EQ(Slurp(dir_ / "S.STL").substr(0, 5), "binar");
+}
+
+TEST_F(SweepFiles, AMissingPathIsRefused)
+{
+    const Run run = Sweep({(dir_ / "nope.cl").string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "torus-silhouette: cannot read " + (dir_ / "nope.cl").string() + "\n");
+}
+
+// A small five-axis path: a rapid approach, a feed, a ramp with the axis turning, a long move
+// that is swept in pieces, a plunge and a rapid retract.
+const std::string kFiveAxis =
+    "PARTNO SWEEP TEST\n"
+    "CUTTER/10, 2\n"
+    "MULTAX\n"
+    "FROM/0, 0, 30, 0, 0, 1\n"
+    "RAPID\n"
+    "GOTO/0, 0, 2\n"
+    "FEDRAT/300\n"
+    "GOTO/0, 0, 0\n"
+    "GOTO/12, 0, 0\n"
+    "GOTO/20, 4, 1.5, 0.2, 0, 0.98\n"
+    "GOTO/20, 30, 1.5\n"
+    "RAPID\n"
+    "GOTO/20, 30, 30, 0, 0, 1\n"
+    "FINI\n";
+
+TEST_F(SweepFiles, TheOutputIsTheSameForAnyNumberOfJobs)
+{
+    const fs::path path = write("five_axis.cl", kFiveAxis);
+    for (const std::string format : {"ply", "stl", "obj", "csv"}) {
+        std::string first;
+        for (const std::string jobs : {"1", "2", "3"}) {
+            const Run run =
+                Sweep({path.string(), "--sections", "48", "--format", format, "--jobs", jobs});
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err,
+                      "torus-silhouette: read and ignored: FEDRAT 1, FINI 1, MULTAX 1, PARTNO 1\n"
+                      "torus-silhouette: left out 2 rapid moves (--rapids sweeps them)\n");
+            if (first.empty()) {
+                first = run.out;
+                EXPECT_GT(first.size(), 1000u) << format;
+            } else {
+                EXPECT_TRUE(run.out == first) << format << " with " << jobs << " jobs";
+            }
+        }
+        // A file holds the bytes standard output gets.
+        const fs::path file = dir_ / ("out." + format);
+        ASSERT_EQ(Sweep({path.string(), "--sections", "48", "-o", file.string()}).status, 0);
+        EXPECT_TRUE(Slurp(file) == first) << format;
+    }
+}
+
+TEST_F(SweepFiles, ADeviceByNameIsWrittenInPlace)
+{
+    const fs::path path = write("five_axis.cl", kFiveAxis);
+    const Run run =
+        Sweep({path.string(), "--sections", "12", "--format", "ply", "-o", "/dev/null"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// A link is written through, in place: renaming onto it would replace the link itself (as root,
+// /dev/stdout when standard output is a file).
+TEST_F(SweepFiles, ALinkIsWrittenThroughAndKept)
+{
+    const fs::path path = write("five_axis.cl", kFiveAxis);
+    const fs::path target = dir_ / "target.ply", link = dir_ / "link.ply";
+    write("target.ply", "old");
+    fs::create_symlink(target, link);
+    const Run run = Sweep({path.string(), "--sections", "12", "-o", link.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(link));
+    const Run piped = Sweep({path.string(), "--sections", "12", "--format", "ply"});
+    EXPECT_TRUE(Slurp(target) == piped.out);
+}
+
+// The moves column of a CSV sweep: how many vertices each move has.
+std::map<unsigned, std::size_t> VerticesByMove(const std::string& csv)
+{
+    std::map<unsigned, std::size_t> counts;
+    std::istringstream in(csv);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::size_t at = 0;
+        for (int comma = 0; comma < 6; ++comma) at = line.find(',', at) + 1;
+        ++counts[static_cast<unsigned>(std::stoul(line.substr(at)))];
+    }
+    return counts;
+}
+
+TEST_F(SweepFiles, MovesKeepTheirNumbersWithOrWithoutRapids)
+{
+    const fs::path path = write("five_axis.cl", kFiveAxis);
+    const Run cutting = Sweep({path.string(), "--sections", "24", "--format", "csv"});
+    const Run all = Sweep({path.string(), "--sections", "24", "--format", "csv", "--rapids"});
+    ASSERT_EQ(cutting.status, 0);
+    ASSERT_EQ(all.status, 0);
+    EXPECT_EQ(all.err,
+              "torus-silhouette: read and ignored: FEDRAT 1, FINI 1, MULTAX 1, PARTNO 1\n");
+    auto byMove = VerticesByMove(all.out);
+    // Moves 0 and 5 are the rapids; the four cutting moves are numbered as in the file.
+    EXPECT_EQ(byMove.size(), 6u);
+    EXPECT_EQ(byMove.begin()->first, 0u);
+    byMove.erase(0);
+    byMove.erase(5);
+    EXPECT_EQ(VerticesByMove(cutting.out), byMove);
+}
+
+// The ordered engine holds a few chunks per job at most, however long the input.
+TEST(OrderedChunks, HoldsABoundedNumberOfChunksAndKeepsTheirOrder)
+{
+    static std::atomic<int> alive{0}, most{0};
+    struct Counted : calculator::Chunk {
+        std::size_t index;
+        explicit Counted(std::size_t i) : index(i)
+        {
+            const int now = ++alive;
+            int seen = most;
+            while (now > seen && !most.compare_exchange_weak(seen, now)) {
+            }
+        }
+        ~Counted() override { --alive; }
+        void compute() override {}
+    };
+    for (const unsigned jobs : {1u, 3u}) {
+        most = 0;
+        std::size_t read = 0, written = 0;
+        calculator::RunInOrder(
+            jobs,
+            [&]() -> std::unique_ptr<calculator::Chunk> {
+                if (read == 20000) return nullptr;
+                return std::make_unique<Counted>(read++);
+            },
+            [&](calculator::Chunk& c) { EXPECT_EQ(static_cast<Counted&>(c).index, written++); });
+        EXPECT_EQ(written, 20000u);
+        EXPECT_LE(most, static_cast<int>(4 * jobs + 1)) << jobs;
+        EXPECT_EQ(alive, 0);
+    }
+}
+
+}  // namespace

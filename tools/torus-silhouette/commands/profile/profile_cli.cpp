@@ -1,0 +1,122 @@
+#include "commands/profile/profile_cli.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "cli/option_reader.h"
+#include "cli/pass_options.h"
+#include "commands/profile/profile_plot.h"
+#include "io/output_file.h"
+#include "plotting/offscreen_application.h"
+
+namespace profile {
+
+using calculator::InputError;
+
+const std::string kProfileUsage =
+    "Usage: torus-silhouette profile [options]\n"
+    "\n"
+    "The machined profile of one pass of a bull-nose cutter: the lower boundary of its shadow\n"
+    "cast along the feed onto the plane across it, from one end of the corner to the other,\n"
+    "as rows 'across,up' from the contact point (0,0 among them). SVG and PNG draw it as a\n"
+    "setup sheet: given --stepover, with the neighbouring pass, the cusp and its figures.\n"
+    "\n" +
+    calculator::PassUsage() +
+    calculator::OptionUsage("--stepover S", "draw the neighbouring pass S away (SVG and PNG)") +
+    calculator::OptionUsage("--format F", "csv, json, svg or png (default: from -o, else csv)") +
+    calculator::OutputUsage() +
+    "\n"
+    "Example:\n"
+    "  torus-silhouette profile --diameter 10 --corner-radius 2 --lead 10 --tilt 5 \\\n"
+    "      --stepover 4 -o scallop.png\n";
+
+namespace {
+
+enum class Format { Csv, Json, Svg, Png };
+
+constexpr std::pair<std::string_view, Format> kFormatNames[] = {
+    {"csv", Format::Csv}, {"json", Format::Json}, {"svg", Format::Svg}, {"png", Format::Png}};
+
+using calculator::Shortest;
+
+// Dense enough to draw at any size a page holds.
+constexpr std::size_t kRows = 1001;
+
+}  // namespace
+
+int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    std::optional<double> stepover;
+    std::optional<Format> format;
+    std::string output;
+    calculator::PassOptions pass;
+    calculator::OptionReader options("profile", kProfileUsage);
+    pass.addTo(options);
+    options.number("--stepover", stepover);
+    for (const char* name : {"-o", "--output"})
+        options.value(name, [&](const std::string& file) { output = file; });
+    options.value("--format", [&](const std::string& name) {
+        format = calculator::FormatNamed(name, kFormatNames);
+        if (!format) throw InputError("unknown format '" + name + "' (csv, json, svg or png)");
+    });
+    Sheet sheet;
+    std::optional<machining::ScallopAnswer> answer;
+    try {
+        if (!options.read(args, out)) return 0;
+        if (stepover) calculator::CheckedStepover("--stepover", *stepover);
+        sheet = {pass.cutter(), pass.pose(), pass.passes(), std::nullopt};
+        if (!format && !output.empty())
+            format = calculator::FormatOfOutput(output, kFormatNames, "csv, json, svg or png");
+        if (!format) format = Format::Csv;
+        const machining::ScallopSolver solver(sheet.cutter, sheet.pose, sheet.passes);
+        if (stepover) {
+            answer = solver.forStepover(*stepover);
+            if (answer->refusal == machining::Refusal::NeverMeet)
+                throw InputError(calculator::kNeverMeetText);
+        } else if (solver.gouge()) {
+            answer = machining::ScallopAnswer::Gouged(*solver.gouge());
+        }
+    } catch (const std::invalid_argument& e) {
+        return calculator::Refuse(e, err);
+    }
+    if (answer && answer->refusal == machining::Refusal::Gouges) {
+        err << "torus-silhouette: " << calculator::GougeText(answer->gouge) << '\n';
+        return 1;
+    }
+    if (answer) sheet.scallop = answer->scallop;
+
+    calculator::OutputFile file;
+    if (!file.open(output, out, err)) return 1;
+    std::ostream& sink = file.stream();
+    const machining::PassProfile profile(sheet.cutter, sheet.pose);
+    switch (*format) {
+    case Format::Csv: {
+        std::string text = "across,up\n";
+        for (const machining::ProfilePoint& p : profile.curve(kRows))
+            text += Shortest(p.across) + ',' + Shortest(p.up) + '\n';
+        sink << text;
+        break;
+    }
+    case Format::Json: {
+        nlohmann::ordered_json doc;
+        doc["lead"] = sheet.pose.leadDegrees;
+        doc["tilt"] = sheet.pose.tiltDegrees;
+        doc["points"] = nlohmann::ordered_json::array();
+        for (const machining::ProfilePoint& p : profile.curve(kRows))
+            doc["points"].push_back({{"across", p.across}, {"up", p.up}});
+        sink << doc.dump() << '\n';
+        break;
+    }
+    case Format::Svg:
+    case Format::Png: {
+        const plotting::OffscreenApplication app;
+        const QByteArray bytes =
+            ProfilePlot(sheet, *format == Format::Svg ? PlotFormat::Svg : PlotFormat::Png);
+        sink.write(bytes.constData(), bytes.size());
+        break;
+    }
+    }
+    return file.finish(err) ? 0 : 1;
+}
+
+}  // namespace profile

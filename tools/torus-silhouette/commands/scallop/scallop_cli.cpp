@@ -1,0 +1,88 @@
+#include "commands/scallop/scallop_cli.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "cli/option_reader.h"
+#include "cli/pass_options.h"
+#include "io/output_file.h"
+
+namespace scallop {
+
+using calculator::InputError;
+
+const std::string kScallopUsage =
+    "Usage: torus-silhouette scallop (--stepover S | --height H) [options]\n"
+    "\n"
+    "The scallop a bull-nose cutter leaves between neighbouring passes: where their machined\n"
+    "profiles (the cutter's shadow cast along the feed) cross, and how high that cusp stands\n"
+    "above the design surface; or, given a height, the largest stepover whose scallop stays\n"
+    "within it. The surface frame: f the feed, N the surface normal out of the material,\n"
+    "c = N x f across the feed; the axis is (sin L cos T, sin T, cos L cos T) in (f, c, N).\n"
+    "\n" +
+    calculator::OptionUsage("--stepover S", "the distance between passes along the surface") +
+    calculator::OptionUsage("--height H", "the scallop height to keep within, instead") +
+    calculator::PassUsage() +
+    calculator::OptionUsage("--format F", "text (one 'name value' a line) or json (default text)") +
+    "\n"
+    "The cusp is given in the first pass's frame: across (along c) and up (along N) from its\n"
+    "contact point. A cutter that reaches into a concave surface beside its contact gouges:\n"
+    "then the depth and where go to standard error and the status is 1.\n"
+    "\n"
+    "Example:\n"
+    "  torus-silhouette scallop --diameter 10 --corner-radius 2 --lead 10 --tilt 5 --stepover 4\n";
+
+using calculator::Shortest;
+
+int RunScallop(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    std::optional<double> stepover, height;
+    bool json = false;
+    calculator::PassOptions pass;
+    calculator::OptionReader options("scallop", kScallopUsage);
+    options.number("--stepover", stepover);
+    options.number("--height", height);
+    pass.addTo(options);
+    options.value("--format",
+                  [&](const std::string& name) { json = calculator::JsonFormat(name); });
+    machining::ScallopAnswer answer;
+    machining::Passes passes;
+    try {
+        if (!options.read(args, out)) return 0;
+        if (stepover && height) throw InputError("--stepover and --height exclude each other");
+        if (!stepover && !height) throw InputError("give --stepover S or --height H");
+        if (stepover) calculator::CheckedStepover("--stepover", *stepover);
+        if (height) calculator::CheckedHeight("--height", *height);
+        passes = pass.passes();
+        const machining::ScallopSolver solver(pass.cutter(), pass.pose(), passes);
+        answer = stepover ? solver.forStepover(*stepover) : solver.forHeight(*height);
+        if (answer.refusal == machining::Refusal::NeverMeet)
+            throw InputError(calculator::kNeverMeetText);
+    } catch (const std::invalid_argument& e) {
+        return calculator::Refuse(e, err);
+    }
+    if (answer.refusal == machining::Refusal::Gouges) {
+        err << "torus-silhouette: " << calculator::GougeText(answer.gouge) << '\n';
+        return 1;
+    }
+    const machining::Scallop& s = answer.scallop;
+    if (json) {
+        nlohmann::ordered_json doc;
+        doc["stepover"] = s.stepover;
+        doc["scallop_height"] = s.height;
+        doc["cusp"] = {{"across", s.cusp.across}, {"up", s.cusp.up}};
+        doc["pattern"] = calculator::PatternName(passes.pattern);
+        doc["surface_radius"] = passes.surfaceRadius ? nlohmann::ordered_json(*passes.surfaceRadius)
+                                                     : nlohmann::ordered_json(nullptr);
+        out << doc.dump() << '\n';
+    } else {
+        out << "stepover " << Shortest(s.stepover) << '\n'
+            << "scallop_height " << Shortest(s.height) << '\n'
+            << "cusp_across " << Shortest(s.cusp.across) << '\n'
+            << "cusp_up " << Shortest(s.cusp.up) << '\n';
+    }
+    out.flush();
+    return out ? 0 : 1;
+}
+
+}  // namespace scallop
