@@ -1,0 +1,36 @@
+#pragma once
+
+// The motion of one move (internal): the tip on the straight line from p0 to p1, the axis turned
+// at a constant rate phi about k = a0 x a1 / |a0 x a1|, omega = phi k, so a point X moves with
+// v(X) = u + omega x (X - p(tau)). A half turn (a1 = -a0) turns about e2 = a0 x e1, e1 the x axis
+// made perpendicular to a0 (the y axis when a0 lies along x).
+
+#include <cmath>
+
+#include "math/swept/swept_surface.h"
+
+namespace swept::detail {
+
+// As the angle constants are formed, so that the sections fall on the curve's angles.
+inline const double kDegToRad = 4 * std::atan(1.0) / 180;
+
+// The move: the tip's displacement u, the frame (e1, e2, a0) of the tool at tau = 0, and the
+// turn of angle phi about k, omega = phi k. The frame turns with the tool, so a section's angle
+// names the same section of the cutter at every instant.
+struct Motion {
+    Vec3 p0, u, a0, e1, e2, k, omega;
+    double phi = 0;
+    bool turns = false;
+};
+
+// Throws SweepError for a tip that is not finite or beyond 1e100, a move beyond the doubles, or
+// an axis of length 0 or not finite.
+Motion MakeMotion(const Pose& p0, const Pose& p1);
+
+struct Frame {
+    Vec3 tip, e1, e2, a;
+};
+
+Frame FrameAt(const Motion& m, double tau);
+
+}  // namespace swept::detail

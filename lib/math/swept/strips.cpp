@@ -1,0 +1,117 @@
+// Joining branches instant to instant: pieces of a group match when exactly one piece of each
+// instant overlaps the other in its range of section angles (the shank's and the flat end's
+// always do), and a matched pair is zipped into triangles by the share of its arc length each
+// vertex has reached.
+
+#include "math/swept/strips.h"
+
+#include <cstddef>
+#include <vector>
+
+#include "math/swept/vector_ops.h"
+
+namespace swept::detail {
+namespace {
+
+bool Overlap(const Piece& a, const Piece& b, double pad)
+{
+    if (a.closed || b.closed) return true;
+    // Circular ranges [from, to], going up.
+    auto span = [](const Piece& p) {
+        double len = p.to - p.from;
+        if (len < 0) len += 360;
+        return len;
+    };
+    auto inside = [&](double x, const Piece& p) {
+        double d = x - p.from;
+        while (d < -pad) d += 360;
+        while (d >= 360 - pad) d -= 360;
+        return d >= -pad && d <= span(p) + pad;
+    };
+    return inside(a.from, b) || inside(a.to, b) || inside(b.from, a) || inside(b.to, a);
+}
+
+std::vector<double> Lengths(const Piece& p)
+{
+    std::vector<double> s{0};
+    const std::size_t n = p.nodes.size();
+    const std::size_t end = p.closed ? n + 1 : n;
+    for (std::size_t i = 1; i < end; ++i)
+        s.push_back(s.back() + Norm(Sub(p.nodes[i % n].point, p.nodes[i - 1].point)));
+    const double total = s.back();
+    for (std::size_t i = 0; i < s.size(); ++i)
+        s[i] =
+            total > 0 ? s[i] / total : (s.size() > 1 ? static_cast<double>(i) / (s.size() - 1) : 0);
+    return s;
+}
+
+}  // namespace
+
+void Strips::Emit(Piece& p, double tau)
+{
+    if (count_ + p.nodes.size() > std::uint64_t{0xffffffff})
+        throw SweepError("a move has more vertices than 32-bit indices can name");
+    p.first = static_cast<std::uint32_t>(count_);
+    const Part part = PartOf(p.group);
+    for (const Node& n : p.nodes) v_.Vertex({n.point, n.normal, tau, part});
+    count_ += p.nodes.size();
+    if (p.group == PieceGroup::WholeShank) {
+        // The two rims of one instant.
+        const std::uint32_t N = n_;
+        for (std::uint32_t j = 0; j < N; ++j) {
+            const std::uint32_t a = p.first + j, b = p.first + (j + 1) % N;
+            v_.Triangle(a, b, a + N);
+            v_.Triangle(b, b + N, a + N);
+        }
+    }
+}
+
+void Strips::Join(const std::vector<Piece>& previous, const std::vector<Piece>& current)
+{
+    if (previous.empty()) return;
+    const double pad = 2 * 360.0 / n_;
+    for (const PieceGroup group : kJoinedGroups) {
+        std::vector<const Piece*> a, b;
+        for (const Piece& p : previous)
+            if (p.group == group) a.push_back(&p);
+        for (const Piece& p : current)
+            if (p.group == group) b.push_back(&p);
+        for (const Piece* p : a) {
+            const Piece* match = nullptr;
+            int matches = 0;
+            for (const Piece* q : b)
+                if (p->closed == q->closed && (!IsCorner(group) || Overlap(*p, *q, pad))) {
+                    match = q;
+                    ++matches;
+                }
+            if (matches != 1) continue;
+            int back = 0;
+            for (const Piece* q : a)
+                if (q->closed == match->closed && (!IsCorner(group) || Overlap(*q, *match, pad)))
+                    ++back;
+            if (back != 1) continue;
+            Zip(*p, *match);
+        }
+    }
+}
+
+void Strips::Zip(const Piece& a, const Piece& b)
+{
+    const std::vector<double> sa = Lengths(a), sb = Lengths(b);
+    const std::size_t na = a.nodes.size(), nb = b.nodes.size();
+    auto ia = [&](std::size_t i) { return a.first + static_cast<std::uint32_t>(i % na); };
+    auto ib = [&](std::size_t j) { return b.first + static_cast<std::uint32_t>(j % nb); };
+    std::size_t i = 0, j = 0;
+    const std::size_t ea = sa.size() - 1, eb = sb.size() - 1;
+    while (i < ea || j < eb) {
+        if (j == eb || (i < ea && sa[i + 1] <= sb[j + 1])) {
+            v_.Triangle(ia(i), ib(j), ia(i + 1));
+            ++i;
+        } else {
+            v_.Triangle(ia(i), ib(j), ib(j + 1));
+            ++j;
+        }
+    }
+}
+
+}  // namespace swept::detail
