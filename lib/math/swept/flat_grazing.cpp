@@ -1,5 +1,5 @@
-// The flat end's grazing line, in closed form: the chord of a . v = 0 across the disc of
-// normal -a.
+// The flat end's grazing line, in closed form: on the disc of normal -a, a . v = c0 + x . m with
+// m = a x omega in (e1, e2), so its zero set is a line, cut to the disc as a chord.
 
 #include "math/swept/flat_grazing.h"
 
@@ -8,9 +8,6 @@
 
 namespace swept::detail {
 
-// The flat end's grazing line: a . v = c0 + x . m = 0 over the disc, m = a x omega in
-// (e1, e2); with no turn and a motion across the axis the whole disc grazes, and its line is
-// the diameter across the velocity.
 void FlatPieces(const CutterSolid& c, const Instant& in, const Sampler& s, std::uint32_t sections,
                 std::vector<Piece>& pieces)
 {

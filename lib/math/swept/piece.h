@@ -11,8 +11,7 @@
 
 namespace swept::detail {
 
-// Which branch of which surface a piece is. The order is the order the strips of an instant
-// are joined in.
+// Which branch of which surface a piece is.
 enum class PieceGroup : std::uint8_t {
     CornerMinus,  // the corner's branch C - r n/|n|
     CornerPlus,   // the corner's branch C + r n/|n|

@@ -1,7 +1,7 @@
-// Joining branches instant to instant: pieces of a group match when exactly one piece of each
-// instant overlaps the other in its range of section angles (the shank's and the flat end's
-// always do), and a matched pair is zipped into triangles by the share of its arc length each
-// vertex has reached.
+// Joining branches instant to instant: a piece is joined to a piece of its group at the next
+// instant when each is the other's only candidate (both open or both closed, and on the corner
+// overlapping in section angles); a joined pair is zipped into triangles, stepping along
+// whichever side lags in its share of arc length.
 
 #include "math/swept/strips.h"
 
