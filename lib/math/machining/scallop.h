@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "math/machining/profile.h"
+#include "math/machining/surface_rays.h"
 
 namespace machining {
 
@@ -71,46 +72,11 @@ public:
     const PassProfile& profile() const { return profile_; }
 
 private:
-    enum class Kind { Flat, Convex, Concave };
-    struct Ray;
-    struct Hit {
-        double height;
-        double slope;          // d height / d x
-        double k;              // the profile's parameter at the hit
-        bool grazing = false;  // the ray runs along the tangent line there
-    };
-    struct Side {
-        double kEnd;  // where the corner's usable part ends on this side
-        double xEnd;  // the ray coordinate of that end
-        double heightEnd;
-        bool line;      // the shank's straight side continues past kEnd
-        double xLimit;  // the largest |x| with a hit (infinite where the line runs to infinity)
-        bool open;      // the height grows without bound toward xLimit
-        double heightLimit;
-    };
-
-    Ray ray(double x) const;
-    // The ray coordinate of a point: across on a flat surface, the angle about the axis on a
-    // cylinder.
-    double rayCoordinate(ProfilePoint p) const;
-    double pointHeight(ProfilePoint p) const;
-    double pointHeightSlope(const PassProfile::Sample& s) const;
-    // The hit of the ray at x (same sign as `sign`: +1 right, -1 left) with the profile.
-    Hit hit(double x, int sign, double guess) const;
-    double solveSide(const Ray& ray, int sign, double kEnd, double guess) const;
-    Hit heightOnRay(const Ray& ray, const PassProfile::Sample& s) const;
-    // The outermost point of the side whose height does not exceed h.
-    ProfilePoint level(double h, int sign, double* x) const;
-    ProfilePoint cuspPoint(double x, double height) const;
-    Side makeSide(int sign) const;
-    std::optional<Gouge> findGouge() const;
-
     PassProfile profile_;
     Passes passes_;
-    Kind kind_;
-    double rho_ = 0;  // |surface radius|
-    double scale_;    // R + r
-    Side left_, right_;
+    detail::SurfaceRays rays_;
+    double scale_;  // R + r
+    detail::Side left_, right_;
     std::optional<Gouge> gouge_;
 };
 
