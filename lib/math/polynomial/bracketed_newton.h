@@ -47,7 +47,7 @@ enum class NewtonEnd {
 
 // The rule of the root solvers: a step that does not move x, or would land on an end of the
 // bracket, ends the search at x; a step of at most `tolerance` |x| ends it at the step's end.
-// A zero value counts as the sign of hi (evaluations that settle on zeros never meet one).
+// A zero value counts as hi's sign (the root solvers' evaluations settle on a zero first).
 struct StopOnRelativeStep {
     static constexpr int kMostSteps = kMostNewtonSteps;
     static constexpr bool kZeroCountsAsLo = false;
@@ -63,18 +63,19 @@ struct StopOnRelativeStep {
 
 // A rule to an absolute tolerance, whose answer is a point evaluated (short of the cap): the
 // search ends at x once the bracket is at most `tolerance` wide or the step kept inside it does
-// not move x, and after a step of Newton's own (not a fallback to the midpoint) of at most
-// `tolerance`, at the step's end, evaluated there. A zero value counts as the sign of lo, so that
-// a search whose evaluations do not settle on zeros goes on past them, to the last point of the
-// bracket where f has lo's sign or is zero.
+// not move x, and after a step of at most `tolerance` that lay strictly inside the bracket by
+// itself (Newton's, or the midpoint where there is no slope; not a fallback to it), at the step's
+// end, evaluated there. A zero value counts as the sign of lo, so that a search whose evaluations
+// do not settle on zeros goes on past them, to the last point of the bracket where f has lo's sign
+// or is zero.
 struct StopWithinTolerance {
-    static constexpr int kMostSteps = 2 * kMostNewtonSteps;
+    static constexpr int kMostSteps = 2 * kMostNewtonSteps;  // a bound, as the default's is
     static constexpr bool kZeroCountsAsLo = true;
     static NewtonEnd End(const Bracket& b, double x, double raw, double next, double tolerance)
     {
         if (b.hi - b.lo <= tolerance || next == x) return NewtonEnd::AtX;
-        const bool newton = raw > b.lo && raw < b.hi;  // false for a NaN too
-        if (newton && std::fabs(next - x) <= tolerance) return NewtonEnd::AtStepEvaluated;
+        const bool inside = raw > b.lo && raw < b.hi;  // false for a NaN too
+        if (inside && std::fabs(next - x) <= tolerance) return NewtonEnd::AtStepEvaluated;
         return NewtonEnd::Go;
     }
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "math/machining/scallop.h"
+#include "math/machining/surface_rays.h"
 
 namespace {
 
@@ -464,6 +465,38 @@ TEST(Gouging, ConcaveSurfacesReportDepthAndWhere)
     // The rows of the table that run on concave surfaces fit: no ray finds a gouge either.
     const ScallopSolver fits(k, {0, 40}, {Pattern::OneWay, -60.0});
     EXPECT_FALSE(fits.gouge());
+}
+
+// The rays of each surface: the point at a height on the ray at x lies on that ray, at that
+// height and ray coordinate; and where a ray passes through a point of a profile, the height on
+// the tangent line there is the point's own.
+TEST(SurfaceRays, HeightsAlongEachSurfacesRays)
+{
+    using machining::detail::SurfaceRays;
+    const PassProfile profile({3, 2}, {10, 25});
+    for (std::optional<double> rho :
+         {std::optional<double>{}, std::optional<double>{30.0}, std::optional<double>{-30.0}}) {
+        SCOPED_TRACE(rho ? *rho : 0.0);
+        const SurfaceRays rays(rho);
+        const double unit = rho ? 1 / std::fabs(*rho) : 1;  // x is an angle on a cylinder
+        for (double x : {2.5 * unit, -1.0 * unit, 1e-6 * unit}) {
+            for (double h : {0.0, 0.5, 4.0}) {
+                const ProfilePoint p = rays.cuspPoint(x, h);
+                const machining::detail::Ray r = rays.ray(x);
+                EXPECT_NEAR(r.ex * (p.up - r.ay) - r.ey * (p.across - r.ax), 0, 1e-13) << x;
+                EXPECT_NEAR(rays.rayCoordinate(p), x, 1e-15) << x << " " << h;
+                EXPECT_NEAR(rays.pointHeight(p), h, 1e-14) << x << " " << h;
+            }
+        }
+        for (double t : {0.25, 0.4, 0.6, 0.75}) {
+            const double k = profile.kMin() + t * (profile.kMax() - profile.kMin());
+            const PassProfile::Sample s = profile.at(k);
+            const double x = rays.rayCoordinate(s.point);
+            const auto hit = rays.heightOnRay(rays.ray(x), s);
+            EXPECT_FALSE(hit.grazing) << k;
+            EXPECT_NEAR(hit.height, rays.pointHeight(s.point), 1e-12) << k;
+        }
+    }
 }
 
 TEST(ScallopRefusals, BadInputAndStepoversTooWide)

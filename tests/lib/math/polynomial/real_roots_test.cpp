@@ -310,4 +310,63 @@ TEST(NewtonInBracket, StaysInsideWhereNewtonWouldNot)
     }
 }
 
+// The rule to an absolute tolerance: the answer is the last point evaluated and lies within the
+// tolerance of the root; a loose tolerance ends a bisection after the halvings it needs, whether
+// it bisects for want of a slope or because every step would leave the bracket.
+TEST(NewtonInBracket, WithinToleranceEndsOnAnEvaluatedPointNearTheRoot)
+{
+    struct Row {
+        const char* name;
+        double (*f)(double);
+        double (*df)(double);
+        bool sloped;
+        double lo, hi, start, tolerance, root;
+        int mostEvaluations;
+    };
+    const Row rows[] = {
+        {"atan, Newton diverging", [](double x) { return std::atan(x); },
+         [](double x) { return 1 / (1 + x * x); }, true, -1, 10, 3, 1e-12, 0, 60},
+        {"x^2 - 2 by bisection, loosely", [](double x) { return x * x - 2; },
+         [](double x) { return 2 * x; }, false, 0, 2, 1.5, 1e-3, std::sqrt(2.0), 12},
+        {"steps always out of the bracket, loosely", [](double x) { return x - 0.3; },
+         [](double) { return 1e-300; }, true, 0, 2, 1.5, 1e-3, 0.3, 12},
+        {"cos x - x", [](double x) { return std::cos(x) - x; },
+         [](double x) { return -std::sin(x) - 1; }, true, 0, 1, 0.5, 1e-14, 0.7390851332151607, 60},
+        {"exp x - 2 from an end", [](double x) { return std::exp(x) - 2; },
+         [](double x) { return std::exp(x); }, true, 0, 1, 0, 1e-15, std::log(2.0), 60},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        roots::Bracket bracket{row.lo, row.hi, roots::Sign(row.f(row.lo))};
+        int evaluations = 0;
+        double last = std::numeric_limits<double>::quiet_NaN();
+        const auto sample = [&](double x) {
+            ++evaluations;
+            last = x;
+            const double value = row.f(x);
+            return roots::NewtonSample{value, row.df(x), value == 0, row.sloped};
+        };
+        const double x = roots::NewtonInBracket(sample, bracket, roots::Within(bracket, row.start),
+                                                row.tolerance, roots::StopWithinTolerance{});
+        EXPECT_EQ(x, last);
+        EXPECT_LE(std::fabs(x - row.root), row.tolerance) << x;
+        EXPECT_LE(evaluations, row.mostEvaluations);
+    }
+}
+
+// Under that rule a zero counts as lo's sign: where f is zero along a stretch and the evaluation
+// does not settle there, the search goes on past the zeros to the stretch's far end.
+TEST(NewtonInBracket, WithinToleranceGoesPastZerosToTheirFarEnd)
+{
+    const double tolerance = 1e-9;
+    roots::Bracket bracket{0, 3, -1};
+    const auto sample = [](double x) {
+        return roots::NewtonSample{x <= 1 ? 0 : x - 1, x <= 1 ? 0.0 : 1.0, false, true};
+    };
+    const double x =
+        roots::NewtonInBracket(sample, bracket, 0.5, tolerance, roots::StopWithinTolerance{});
+    EXPECT_GE(x, 1);
+    EXPECT_LE(x, 1 + tolerance);
+}
+
 }  // namespace
