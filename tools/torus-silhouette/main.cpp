@@ -1,7 +1,7 @@
-#include <QApplication>
-#include <cstdlib>
+#include <algorithm>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/angles/angles_cli.h"
@@ -10,43 +10,74 @@
 #include "commands/profile/profile_cli.h"
 #include "commands/scallop/scallop_cli.h"
 #include "commands/sweep/sweep_cli.h"
-#include "window/form1.h"
-#include "window/quit_after_first_paint.h"
+#include "open_window.h"
 
 namespace {
 
-bool HasDisplay()
+using Arguments = std::vector<std::string>;
+
+std::string Usage();
+
+int Headless(const Arguments& args)
 {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return true;
-    }
-    return false;
+    return headless::RunHeadless(args, std::cin, std::cout, std::cerr, Usage());
+}
+
+// A command line on the process's standard output and error.
+template <int (*Run)(const Arguments&, std::ostream&, std::ostream&)>
+int OnStandardStreams(const Arguments& args)
+{
+    return Run(args, std::cout, std::cerr);
+}
+
+// What the first argument names, in the order --help lists them: the entry, which takes the
+// arguments after the name, and the line --help gives it after "torus-silhouette ".
+struct Command {
+    std::string_view name;
+    int (*run)(const Arguments& args);
+    std::string_view usage;
+};
+
+constexpr Command kCommands[] = {
+    {"--headless", Headless,
+     "[--headless [--decimal-separator SEP]\n"
+     "                         [--set FIELD=TEXT | --press BUTTON]... | --batch [--jobs N]]"},
+    {"curve", OnStandardStreams<curve::RunCurve>, "curve [options]    (see curve --help)"},
+    {"angles", OnStandardStreams<angles::RunAngles>,
+     "angles --height Y [options]    (see angles --help)"},
+    {"sweep", OnStandardStreams<sweep::RunSweep>, "sweep FILE [options]    (see sweep --help)"},
+    {"scallop", OnStandardStreams<scallop::RunScallop>,
+     "scallop (--stepover S | --height H) [options]    (see scallop --help)"},
+    {"profile", OnStandardStreams<profile::RunProfile>,
+     "profile [options]    (see profile --help)"},
+};
+
+// The program's help: a line for each command, then what its own options do.
+std::string Usage()
+{
+    std::string usage;
+    for (const Command& command : kCommands)
+        usage.append(usage.empty() ? "Usage: " : "       ")
+            .append("torus-silhouette ")
+            .append(command.usage) += '\n';
+    return usage + headless::kOptionsUsage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const Arguments args(argv + 1, argv + argc);
     // The command-line fronts write only through the C++ streams (the progress line flushes
     // its own); unsynced, a batch reads and writes in blocks rather than a character at a time.
     if (!args.empty()) std::ios::sync_with_stdio(false);
-    if (!args.empty() && args[0] == "--headless")
-        return headless::RunHeadless({args.begin() + 1, args.end()}, std::cin, std::cout,
-                                     std::cerr);
-    if (!args.empty() && args[0] == "angles")
-        return angles::RunAngles({args.begin() + 1, args.end()}, std::cout, std::cerr);
-    if (!args.empty() && args[0] == "curve")
-        return curve::RunCurve({args.begin() + 1, args.end()}, std::cout, std::cerr);
-    if (!args.empty() && args[0] == "sweep")
-        return sweep::RunSweep({args.begin() + 1, args.end()}, std::cout, std::cerr);
-    if (!args.empty() && args[0] == "scallop")
-        return scallop::RunScallop({args.begin() + 1, args.end()}, std::cout, std::cerr);
-    if (!args.empty() && args[0] == "profile")
-        return profile::RunProfile({args.begin() + 1, args.end()}, std::cout, std::cerr);
+    if (!args.empty()) {
+        const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                          [&](const Command& c) { return c.name == args[0]; });
+        if (command != std::end(kCommands)) return command->run({args.begin() + 1, args.end()});
+    }
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << headless::kUsage;
+        std::cout << Usage();
         return 0;
     }
     if (!args.empty() && args[0] == "--version") {
@@ -59,18 +90,5 @@ int main(int argc, char** argv)
         std::cerr << "torus-silhouette: unknown argument '" << args[0] << "' (see --help)\n";
         return 2;
     }
-    if (!HasDisplay()) {
-        std::cerr << "torus-silhouette: no display to open the window on; "
-                     "use --headless to run without one (see --help)\n";
-        return 1;
-    }
-
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("torus-silhouette");
-    QApplication::setApplicationDisplayName(QString::fromUtf8(window::Form1::kTitle));
-    window::Form1 window;
-    window::QuitAfterFirstPaint quitter;
-    if (quitAfterFirstPaint) window.installEventFilter(&quitter);
-    window.show();
-    return QApplication::exec();
+    return OpenWindow(argc, argv, quitAfterFirstPaint);
 }

@@ -18,13 +18,11 @@
 #include <vector>
 
 #include "calculator/scenario.h"
+#include "commands/profile/profile_cli.h"
+#include "commands/scallop/scallop_cli.h"
 #include "commands/sweep/sweep_cli.h"
 #include "common/failure_cases.h"
 #include "math/swept/swept_surface.h"
-#ifdef TORUS_PASS_COMMANDS
-#include "commands/profile/profile_cli.h"
-#include "commands/scallop/scallop_cli.h"
-#endif
 
 namespace {
 
@@ -344,7 +342,6 @@ TEST(Library, MeshFileWritesTheCommandLinesFile)
     fs::remove_all(dir);
 }
 
-#ifdef TORUS_PASS_COMMANDS
 // "name value" lines of the scallop command, by name.
 std::map<std::string, double> ScallopLines(const std::vector<std::string>& args)
 {
@@ -407,7 +404,6 @@ TEST(Library, PassesAreTheScallopAndProfileCommands)
     EXPECT_THROW(ts::ScallopForStepover({3, 2}, {}, {}, 100), ts::Error);
     EXPECT_THROW(ts::PassProfile({3, 2}, {90, 0}), ts::Error);
 }
-#endif
 
 json Document(const ts::ScenarioResult& result)
 {

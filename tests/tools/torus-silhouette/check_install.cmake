@@ -1,20 +1,38 @@
-# Installs into PREFIX and checks that every file a desktop and a C++ developer need is there.
+# Installs into PREFIX and checks that every file a desktop and a C++ developer need is there:
+# the desktop's only with the WINDOW, the C++ developer's with the LIBRARY.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
-foreach(f bin/torus-silhouette share/applications/torus-silhouette.desktop
-          include/torus_silhouette/torus_silhouette.hpp
-          share/icons/hicolor/scalable/apps/torus-silhouette.svg)
+set(desktop share/applications/torus-silhouette.desktop
+            share/icons/hicolor/scalable/apps/torus-silhouette.svg)
+set(installed bin/torus-silhouette)
+if(WINDOW)
+  list(APPEND installed ${desktop})
+endif()
+if(LIBRARY)
+  list(APPEND installed include/torus_silhouette/torus_silhouette.hpp)
+endif()
+foreach(f IN LISTS installed)
   if(NOT EXISTS "${PREFIX}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()
 endforeach()
-file(STRINGS "${PREFIX}/share/applications/torus-silhouette.desktop" exec REGEX "^Exec=")
-if(NOT exec STREQUAL "Exec=torus-silhouette")
-  message(FATAL_ERROR "unexpected ${exec}")
+if(WINDOW)
+  list(GET desktop 0 entry)
+  file(STRINGS "${PREFIX}/${entry}" exec REGEX "^Exec=")
+  if(NOT exec STREQUAL "Exec=torus-silhouette")
+    message(FATAL_ERROR "unexpected ${exec}")
+  endif()
+else()
+  # A menu entry would open a window this build does not have.
+  foreach(f IN LISTS desktop)
+    if(EXISTS "${PREFIX}/${f}")
+      message(FATAL_ERROR "installed without the window: ${f}")
+    endif()
+  endforeach()
 endif()
 # The Python package, where the interpreter of the prefix finds it.
 if(PYTHON_DIR AND NOT EXISTS "${PREFIX}/${PYTHON_DIR}/torus_silhouette/__init__.py")

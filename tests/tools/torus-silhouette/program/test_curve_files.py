@@ -11,6 +11,10 @@ import pytest
 from ezdxf import recover
 
 PROGRAM = os.environ["TORUS_SILHOUETTE"]
+# A build without Qt refuses the plots (the refusal has its own test).
+needs_pictures = pytest.mark.skipif(
+    os.environ.get("TORUS_PICTURES") != "1", reason="a build without pictures"
+)
 
 
 def run(*args, env=None):
@@ -85,6 +89,7 @@ def test_dxf_is_a_clean_release_12_drawing(name, tmp_path):
             assert got == pytest.approx(want, abs=1e-6)
 
 
+@needs_pictures
 @pytest.mark.parametrize("suffix", ["png", "svg"])
 def test_plots_write_nothing_on_standard_error_without_a_runtime_folder(
     suffix, tmp_path
@@ -106,6 +111,7 @@ def test_plots_write_nothing_on_standard_error_without_a_runtime_folder(
     assert list(temporary.iterdir()) == []
 
 
+@needs_pictures
 def test_qt_still_says_what_is_wrong_with_a_runtime_folder(tmp_path):
     # Quiet by giving Qt what it looks for, not by muting it.
     folder = tmp_path / "runtime"

@@ -11,7 +11,6 @@
 #include "commands/curve/curve_export.h"
 #include "commands/curve/curve_plot.h"
 #include "io/output_file.h"
-#include "plotting/offscreen_application.h"
 
 namespace curve {
 
@@ -78,6 +77,11 @@ int RunCurve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (!format && !output.empty())
             format = FormatOfOutput(output, kFormatNames, "csv, json, svg, png or dxf");
         if (!format) format = Format::Csv;
+        const bool plot = *format == Format::Svg || *format == Format::Png;
+        if (plot && !kDrawsPlots)
+            throw InputError(std::string("this build draws no pictures (made without Qt): ") +
+                             (*format == Format::Svg ? "svg" : "png") +
+                             " is not available; give --format csv, json or dxf");
     } catch (const InputError& e) {
         return Refuse(e, err);
     }
@@ -114,14 +118,13 @@ int RunCurve(const std::vector<std::string>& args, std::ostream& out, std::ostre
             counts = WriteCurveDxf(request, sink, update);
             break;
         case Format::Svg:
-        case Format::Png: {
-            const plotting::OffscreenApplication app;
-            const QByteArray bytes =
-                CurvePlot(request, *format == Format::Svg ? PlotFormat::Svg : PlotFormat::Png,
-                          counts, update);
-            sink.write(bytes.constData(), bytes.size());
+        case Format::Png:
+            // Refused with the arguments where the build draws no plots.
+            if constexpr (kDrawsPlots)
+                counts = WriteCurvePlot(request,
+                                        *format == Format::Svg ? PlotFormat::Svg : PlotFormat::Png,
+                                        sink, update);
             break;
-        }
         }
     }
     for (const std::string& note : LeftOutNotes(counts))

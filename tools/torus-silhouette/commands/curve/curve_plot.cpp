@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "plotting/offscreen_application.h"
 #include "plotting/picture.h"
 
 namespace curve {
@@ -155,8 +156,6 @@ private:
     bool pending_ = false;
 };
 
-}  // namespace
-
 sections::CurveCounts PaintCurvePlot(QPainter& painter, const sections::CurveRequest& request,
                                      const Progress& progress)
 {
@@ -217,12 +216,19 @@ sections::CurveCounts PaintCurvePlot(QPainter& painter, const sections::CurveReq
     return counts;
 }
 
-QByteArray CurvePlot(const sections::CurveRequest& request, PlotFormat format,
-                     sections::CurveCounts& counts, const Progress& progress)
+}  // namespace
+
+sections::CurveCounts WriteCurvePlot(const sections::CurveRequest& request, PlotFormat format,
+                                     std::ostream& out, const Progress& progress)
 {
-    return plotting::Picture(kSize, format, "Silhouette curve", [&](QPainter& painter) {
-        counts = PaintCurvePlot(painter, request, progress);
-    });
+    const plotting::OffscreenApplication app;
+    sections::CurveCounts counts;
+    const QByteArray bytes = plotting::Picture(
+        kSize, format == PlotFormat::Svg ? plotting::PlotFormat::Svg : plotting::PlotFormat::Png,
+        "Silhouette curve",
+        [&](QPainter& painter) { counts = PaintCurvePlot(painter, request, progress); });
+    out.write(bytes.constData(), bytes.size());
+    return counts;
 }
 
 }  // namespace curve

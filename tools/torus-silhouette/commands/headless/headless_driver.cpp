@@ -13,15 +13,7 @@ namespace headless {
 
 using namespace calculator;
 
-const char* const kUsage =
-    "Usage: torus-silhouette [--headless [--decimal-separator SEP]\n"
-    "                         [--set FIELD=TEXT | --press BUTTON]... | --batch [--jobs N]]\n"
-    "       torus-silhouette curve [options]    (see curve --help)\n"
-    "       torus-silhouette angles --height Y [options]    (see angles --help)\n"
-    "       torus-silhouette sweep FILE [options]    (see sweep --help)\n"
-    "       torus-silhouette scallop (--stepover S | --height H) [options]    (see scallop "
-    "--help)\n"
-    "       torus-silhouette profile [options]    (see profile --help)\n"
+const char* const kOptionsUsage =
     "\n"
     "Without arguments, opens the window.\n"
     "\n"
@@ -63,13 +55,13 @@ std::string LocaleDecimalSeparator()
 }
 
 int RunHeadless(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                std::ostream& err)
+                std::ostream& err, const std::string& usage)
 {
     Scenario actions;
     std::optional<std::string> separator;
     std::optional<unsigned> jobs;
     bool batch = false;
-    OptionReader options("", kUsage);
+    OptionReader options("", usage);
     options.flag("--batch", [&] { batch = true; });
     options.value("--jobs", [&](const std::string& n) { jobs = JobCount(n); });
     options.value("--decimal-separator", [&](const std::string& sep) {

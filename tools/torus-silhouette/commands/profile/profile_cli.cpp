@@ -7,7 +7,6 @@
 #include "cli/pass_options.h"
 #include "commands/profile/profile_plot.h"
 #include "io/output_file.h"
-#include "plotting/offscreen_application.h"
 
 namespace profile {
 
@@ -68,6 +67,11 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
         if (!format && !output.empty())
             format = calculator::FormatOfOutput(output, kFormatNames, "csv, json, svg or png");
         if (!format) format = Format::Csv;
+        const bool plot = *format == Format::Svg || *format == Format::Png;
+        if (plot && !kDrawsPlots)
+            throw InputError(std::string("this build draws no pictures (made without Qt): ") +
+                             (*format == Format::Svg ? "svg" : "png") +
+                             " is not available; give --format csv or json");
         const machining::ScallopSolver solver(sheet.cutter, sheet.pose, sheet.passes);
         if (stepover) {
             answer = solver.forStepover(*stepover);
@@ -108,13 +112,12 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
         break;
     }
     case Format::Svg:
-    case Format::Png: {
-        const plotting::OffscreenApplication app;
-        const QByteArray bytes =
-            ProfilePlot(sheet, *format == Format::Svg ? PlotFormat::Svg : PlotFormat::Png);
-        sink.write(bytes.constData(), bytes.size());
+    case Format::Png:
+        // Refused with the arguments where the build draws no plots.
+        if constexpr (kDrawsPlots)
+            WriteProfilePlot(sheet, *format == Format::Svg ? PlotFormat::Svg : PlotFormat::Png,
+                             sink);
         break;
-    }
     }
     return file.finish(err) ? 0 : 1;
 }

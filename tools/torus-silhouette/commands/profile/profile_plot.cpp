@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/pass_options.h"
+#include "plotting/offscreen_application.h"
 #include "plotting/picture.h"
 
 namespace profile {
@@ -238,10 +239,13 @@ void Paint(QPainter& painter, const Sheet& sheet)
 
 }  // namespace
 
-QByteArray ProfilePlot(const Sheet& sheet, PlotFormat format)
+void WriteProfilePlot(const Sheet& sheet, PlotFormat format, std::ostream& out)
 {
-    return plotting::Picture(kSize, format, "Machined profile and scallop",
-                             [&](QPainter& painter) { Paint(painter, sheet); });
+    const plotting::OffscreenApplication app;
+    const QByteArray bytes = plotting::Picture(
+        kSize, format == PlotFormat::Svg ? plotting::PlotFormat::Svg : plotting::PlotFormat::Png,
+        "Machined profile and scallop", [&](QPainter& painter) { Paint(painter, sheet); });
+    out.write(bytes.constData(), bytes.size());
 }
 
 }  // namespace profile

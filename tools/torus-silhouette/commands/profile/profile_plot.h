@@ -1,14 +1,17 @@
 #pragma once
 
-#include <QByteArray>
 #include <optional>
+#include <ostream>
 
 #include "math/machining/scallop.h"
-#include "plotting/picture.h"
 
 namespace profile {
 
-using plotting::PlotFormat;
+// Whether this build draws the setup sheet (TORUS_BUILD_PICTURES, with Qt). Without it svg and
+// png are refused with the arguments, and WriteProfilePlot is not built.
+inline constexpr bool kDrawsPlots = TORUS_PICTURES;
+
+enum class PlotFormat { Svg, Png };
 
 // What the setup sheet shows: the cutter in its pose on its surface and, given a stepover, the
 // neighbouring pass and their cusp with its figures.
@@ -19,6 +22,7 @@ struct Sheet {
     std::optional<machining::Scallop> scallop;
 };
 
-QByteArray ProfilePlot(const Sheet& sheet, PlotFormat format);
+// The setup sheet drawn with QPainter, written to `out`.
+void WriteProfilePlot(const Sheet& sheet, PlotFormat format, std::ostream& out);
 
 }  // namespace profile

@@ -579,7 +579,9 @@ TEST(Batch, OneResultLinePerScenarioAndErrorsInPlace)
     for (const std::string& line : lines) input += line + "\n";
     std::istringstream in(input);
     std::ostringstream out, err;
-    ASSERT_EQ(headless::RunHeadless({"--batch", "--decimal-separator", "."}, in, out, err), 0);
+    ASSERT_EQ(headless::RunHeadless({"--batch", "--decimal-separator", "."}, in, out, err,
+                                    headless::kOptionsUsage),
+              0);
     std::istringstream written(out.str());
     std::vector<nlohmann::json> results;
     for (std::string line; std::getline(written, line);)
@@ -591,7 +593,7 @@ TEST(Batch, OneResultLinePerScenarioAndErrorsInPlace)
         args.insert(args.begin(), {"--decimal-separator", "."});
         std::istringstream none;
         std::ostringstream doc, ignored;
-        headless::RunHeadless(args, none, doc, ignored);
+        headless::RunHeadless(args, none, doc, ignored, headless::kOptionsUsage);
         return nlohmann::json::parse(doc.str());
     };
     EXPECT_EQ(results[0], single({"--press", "Command1", "--press", "Command2"}));

@@ -26,7 +26,7 @@ Outcome Headless(std::vector<std::string> args, const std::string& input = "")
 {
     std::istringstream in(input);
     std::ostringstream out, err;
-    const int status = headless::RunHeadless(args, in, out, err);
+    const int status = headless::RunHeadless(args, in, out, err, headless::kOptionsUsage);
     return {status, out.str(), err.str()};
 }
 

@@ -1,0 +1,33 @@
+# The program's help names each of COMMANDS on a line of its own, and each answers its own --help;
+# -h and --headless --help write the same help.
+#   cmake -DPROGRAM=<program> "-DCOMMANDS=<names, between spaces>" -P check_help.cmake
+function(run out)
+  execute_process(COMMAND "${PROGRAM}" ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE text
+                  ERROR_VARIABLE err)
+  if(NOT status EQUAL 0 OR NOT err STREQUAL "")
+    message(FATAL_ERROR "${PROGRAM} ${ARGN}: status ${status}\n${err}")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+run(help --help)
+foreach(same "-h" "--headless;--help")
+  run(other ${same})
+  if(NOT other STREQUAL help)
+    message(FATAL_ERROR "${same} writes another help than --help:\n${other}")
+  endif()
+endforeach()
+string(REGEX MATCHALL "\n       torus-silhouette [a-z]+ " lines "${help}")
+set(listed "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE ".* ([a-z]+) $" "\\1" name "${line}")
+  list(APPEND listed ${name})
+  run(own ${name} --help)
+  if(NOT own MATCHES "^Usage: torus-silhouette ${name} ")
+    message(FATAL_ERROR "${name} --help does not give its usage:\n${own}")
+  endif()
+endforeach()
+string(REPLACE ";" " " listed "${listed}")
+if(NOT listed STREQUAL COMMANDS)
+  message(FATAL_ERROR "the help lists '${listed}', not '${COMMANDS}':\n${help}")
+endif()

@@ -1,0 +1,30 @@
+# Runs the program and holds it to a refusal: status 2, nothing on standard output, one line on
+# standard error, "torus-silhouette: " and then what matches WHY, and no file at FILE.
+#   cmake -DPROGRAM=<program> -DARGS=<arguments, split as a shell would> -DWHY=<regex>
+#         [-DFILE=<where the arguments would write>] -P check_refusal.cmake
+if(FILE)
+  get_filename_component(folder "${FILE}" DIRECTORY)
+  file(MAKE_DIRECTORY "${folder}")
+  file(REMOVE "${FILE}")
+endif()
+separate_arguments(args UNIX_COMMAND "${ARGS}")
+execute_process(COMMAND "${PROGRAM}" ${args} RESULT_VARIABLE status OUTPUT_VARIABLE out
+                ERROR_VARIABLE err)
+set(failures "")
+if(NOT status EQUAL 2)
+  string(APPEND failures "status ${status}, not 2\n")
+endif()
+if(NOT out STREQUAL "")
+  string(APPEND failures "standard output: ${out}\n")
+endif()
+if(NOT err MATCHES "^torus-silhouette: ([^\n]*)\n$")
+  string(APPEND failures "not one line on standard error: ${err}\n")
+elseif(NOT CMAKE_MATCH_1 MATCHES "${WHY}")
+  string(APPEND failures "'${CMAKE_MATCH_1}' does not say '${WHY}'\n")
+endif()
+if(FILE AND EXISTS "${FILE}")
+  string(APPEND failures "${FILE} was written\n")
+endif()
+if(failures)
+  message(FATAL_ERROR "${PROGRAM} ${ARGS}:\n${failures}")
+endif()
