@@ -1,9 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
-#include <torus_silhouette/torus_silhouette.hpp>
+#include <torus_silhouette/error.hpp>
 
 #include "calculator/input_error.h"
 
@@ -24,5 +25,8 @@ auto Guarded(F&& f) -> decltype(f())
         throw Error(e.what());
     }
 }
+
+// The threads a call that takes jobs runs on: those, checked, or every core.
+unsigned Threads(std::optional<int> jobs);
 
 }  // namespace torus_silhouette::detail

@@ -1,6 +1,6 @@
 // The passes of a cutter over a surface behind the public interface: read and checked as the
 // scallop and profile commands read their options, then solved by the same code.
-#include <torus_silhouette/torus_silhouette.hpp>
+#include <torus_silhouette/passes.hpp>
 
 #include "api/guarded.h"
 #include "calculator/input_error.h"
@@ -107,8 +107,15 @@ std::string GougeText(const Gouge& gouge)
 std::vector<ProfilePoint> PassProfile(const Cutter& cutter, const PassPose& pose,
                                       std::size_t points)
 {
+    return PassProfile(cutter, pose, points, {}, {});
+}
+
+std::vector<ProfilePoint> PassProfile(const Cutter& cutter, const PassPose& pose,
+                                      std::size_t points, const InputNames& names,
+                                      const PassNames& passNames)
+{
     return Guarded([&] {
-        const calculator::PassOptions options = Options(cutter, pose, {});
+        const calculator::PassOptions options = Options(cutter, pose, {}, names, passNames);
         const machining::PassProfile profile(options.cutter(), options.pose());
         std::vector<ProfilePoint> out;
         for (const machining::ProfilePoint& p : profile.curve(points)) out.push_back(Of(p));

@@ -1,8 +1,8 @@
 // The swept surface's files behind the public interface, through the sweep command's writers.
+#include <torus_silhouette/mesh_file.hpp>
+
 #include <cmath>
-#include <stdexcept>
 #include <string>
-#include <torus_silhouette/torus_silhouette.hpp>
 
 #include "io/mesh_writers.h"
 #include "io/output_file.h"
@@ -43,14 +43,14 @@ sweep::MeshFormat Of(MeshFormat format)
     return sweep::MeshFormat::Csv;
 }
 
-// The writers' failures, with their sentences, as the standard library's.
+// The writers' failures, with their sentences, as the library's.
 template <class F>
 void Written(F&& f)
 {
     try {
         std::forward<F>(f)();
     } catch (const sweep::WriteError& e) {
-        throw std::runtime_error(e.what());
+        throw IoError(e.what());
     }
 }
 

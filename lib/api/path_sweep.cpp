@@ -1,5 +1,5 @@
 // The sweep of a whole tool path behind the public interface, on the command line's engine.
-#include <torus_silhouette/torus_silhouette.hpp>
+#include <torus_silhouette/sweep.hpp>
 
 #include <optional>
 
@@ -135,8 +135,7 @@ void SweepPath(PathSource& source, const PathSweep& sweep, std::optional<int> jo
     // Named members, not a structured binding: clang 14 lets no lambda below capture one.
     const auto prepared = Guarded([&] {
         const calculator::PathSweepRequest r = Request(sweep, names);
-        return std::pair{
-            r, jobs ? calculator::JobCount(std::to_string(*jobs)) : calculator::DefaultJobs()};
+        return std::pair{r, detail::Threads(jobs)};
     });
     const calculator::PathSweepRequest& request = prepared.first;
     const unsigned threads = prepared.second;

@@ -1,5 +1,5 @@
 // The calculator's scenarios behind the public interface, run by the headless driver's code.
-#include <torus_silhouette/torus_silhouette.hpp>
+#include <torus_silhouette/calculator.hpp>
 
 #include "api/guarded.h"
 #include "calculator/batch.h"
@@ -101,7 +101,7 @@ Scenario ReadScenario(std::string_view line)
 ScenarioResult RunScenario(const Scenario& scenario, const std::string& decimalSeparator)
 {
     return Guarded([&] {
-        calculator::CheckSeparator(decimalSeparator);
+        calculator::CheckSeparator(decimalSeparator, InputNames().decimalSeparator);
         return Run(Actions(scenario), decimalSeparator);
     });
 }
@@ -111,9 +111,8 @@ std::vector<ScenarioResult> RunScenarios(const std::vector<Scenario>& scenarios,
                                          std::optional<int> jobs)
 {
     return Guarded([&] {
-        calculator::CheckSeparator(decimalSeparator);
-        const unsigned threads =
-            jobs ? calculator::JobCount(std::to_string(*jobs)) : calculator::DefaultJobs();
+        calculator::CheckSeparator(decimalSeparator, InputNames().decimalSeparator);
+        const unsigned threads = detail::Threads(jobs);
         std::vector<calculator::Scenario> actions;
         actions.reserve(scenarios.size());
         for (const Scenario& s : scenarios) {
@@ -134,7 +133,8 @@ std::vector<ScenarioResult> RunScenarios(const std::vector<Scenario>& scenarios,
 
 struct Calculator::Session {
     explicit Session(const std::string& separator)
-        : separator((calculator::CheckSeparator(separator), separator)),
+        : separator(
+              (calculator::CheckSeparator(separator, InputNames().decimalSeparator), separator)),
           session(fields, this->separator)
     {
     }

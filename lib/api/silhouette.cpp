@@ -1,6 +1,9 @@
 // The geometry behind the public interface: each call checks its numbers as the command line
 // checks its options, then runs the code the command line runs.
-#include <torus_silhouette/torus_silhouette.hpp>
+#include <torus_silhouette/angles.hpp>
+#include <torus_silhouette/cutter.hpp>
+#include <torus_silhouette/real_roots.hpp>
+#include <torus_silhouette/silhouette.hpp>
 
 #include <span>
 
@@ -41,7 +44,7 @@ void AngleConstantsSet()
 
 sections::CurveRequest Request(const Cutter& cutter, const Feed& feed)
 {
-    const calculator::CutterNames& names = calculator::kCutterOptionNames;
+    const InputNames names;
     calculator::CheckFeed({feed.x, feed.y, feed.z});
     sections::CurveRequest request;
     request.cutter = {calculator::OptionNumber(names.majorRadius, cutter.majorRadius),
@@ -93,8 +96,9 @@ std::optional<SilhouettePoints> Section(const sections::CurveRequest& request,
 Cutter Cutter::FromRadii(double majorRadius, double minorRadius)
 {
     return Guarded([&] {
-        return Cutter{calculator::OptionNumber("--major-radius", majorRadius),
-                      calculator::OptionNumber("--minor-radius", minorRadius)};
+        const InputNames names;
+        return Cutter{calculator::OptionNumber(names.majorRadius, majorRadius),
+                      calculator::OptionNumber(names.minorRadius, minorRadius)};
     });
 }
 
@@ -120,11 +124,6 @@ Cutter Cutter::FromOptions(std::optional<double> majorRadius, std::optional<doub
         const geometry::Cutter c = options.cutter();
         return Cutter{c.R, c.r};
     });
-}
-
-double CheckedNumber(std::string_view name, double value)
-{
-    return Guarded([&] { return calculator::OptionNumber(name, value); });
 }
 
 std::optional<SilhouettePoints> SilhouetteAt(const Cutter& cutter, const Feed& feed,
@@ -212,7 +211,7 @@ Angles EveryAngle(const Cutter& cutter, const Feed& feed, double height)
 {
     return Guarded([&] {
         const solvers::EveryAngleResult result = solvers::EveryAngle(
-            Request(cutter, feed).cutter, calculator::OptionNumber("--height", height));
+            Request(cutter, feed).cutter, calculator::OptionNumber("height", height));
         Angles out;
         out.everyAngle = result.everyAngle;
         out.angles.reserve(result.angles.size());

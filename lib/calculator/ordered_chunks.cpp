@@ -16,13 +16,13 @@ namespace calculator {
 
 unsigned DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-unsigned JobCount(std::string_view text)
+unsigned JobCount(std::string_view text, std::string_view name)
 {
     unsigned jobs = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), jobs);
     if (ec != std::errc() || end != text.data() + text.size() || jobs < 1 || jobs > kMaxJobs)
-        throw InputError("--jobs takes a number of threads from 1 to " + std::to_string(kMaxJobs) +
-                         ", not '" + std::string(text) + "'");
+        throw InputError(std::string(name) + " takes a number of threads from 1 to " +
+                         std::to_string(kMaxJobs) + ", not '" + std::string(text) + "'");
     return jobs;
 }
 

@@ -13,8 +13,8 @@ unsigned DefaultJobs();
 // The most jobs a command runs on.
 inline constexpr unsigned kMaxJobs = 1024;
 
-// A number of jobs as --jobs takes it, from 1 to kMaxJobs; InputError otherwise.
-unsigned JobCount(std::string_view text);
+// A number of jobs as --jobs takes it, from 1 to kMaxJobs; InputError naming `name` otherwise.
+unsigned JobCount(std::string_view text, std::string_view name = "--jobs");
 
 // A piece of work read from an input: computed on one of the jobs, then written.
 class Chunk {

@@ -58,7 +58,7 @@ PlannedMove Plan(const PathMove& move, const PathSweepRequest& request)
         R = geometry::kDefaultCutter.R;
         r = geometry::kDefaultCutter.r;
     }
-    const double flute = request.fluteLength.value_or(4 * (R + r));
+    const double flute = request.fluteLength.value_or(DefaultFluteLength(R, r));
     if (!(flute >= r))
         throw PathError(LineText(cutterLine) + "the flute length (" + Shortest(flute) +
                         ") is shorter than the corner radius");

@@ -32,6 +32,9 @@ struct PathSweepRequest {
     std::size_t firstMove = 0, endMove = std::numeric_limits<std::size_t>::max();
 };
 
+// The flute length of a cutter given none: twice its diameter.
+constexpr double DefaultFluteLength(double R, double r) { return 4 * (R + r); }
+
 // The most sections a grazing curve takes.
 inline constexpr std::uint64_t kMaxSections = std::uint64_t{1} << 20;
 

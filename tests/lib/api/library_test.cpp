@@ -38,7 +38,9 @@ struct Refusal {
     const char* message;
 };
 
-TEST(Library, RefusesWithTheCommandLinesSentences)
+// The command line's sentences, naming each input as the library's calls name it (the member or
+// parameter that takes it), or as the caller asks.
+TEST(Library, RefusesWithTheCommandLinesSentencesInItsOwnNames)
 {
     using Kind = ts::Error::Kind;
     const std::vector<Refusal> refusals = {
@@ -46,12 +48,12 @@ TEST(Library, RefusesWithTheCommandLinesSentences)
          [] {
              ts::SilhouetteAt({kNaN, 4}, {}, 0.0);
          },
-         Kind::BadValue, "--major-radius takes a number, not 'nan'"},
+         Kind::BadValue, "majorRadius takes a number, not 'nan'"},
         {"feed not finite",
          [] {
              ts::SilhouetteHeight({}, {1, INFINITY, 0}, 0.0);
          },
-         Kind::BadValue, "--vector takes a number, not 'inf'"},
+         Kind::BadValue, "feed takes a number, not 'inf'"},
         {"zero feed",
          [] {
              ts::EveryAngle({}, {0, 0, 0}, 1);
@@ -68,25 +70,27 @@ TEST(Library, RefusesWithTheCommandLinesSentences)
          },
          Kind::BadValue, "the displacement V must not be 0,0,0"},
         {"height not a number", [] { ts::EveryAngle({}, {}, kNaN); }, Kind::BadValue,
-         "--height takes a number"},
+         "height takes a number, not 'nan'"},
         {"diameter not a number", [] { ts::Cutter::FromDiameter(kNaN, 1); }, Kind::BadValue,
-         "--diameter takes a number, not 'nan'"},
+         "diameter takes a number, not 'nan'"},
         {"corner beyond half the diameter", [] { ts::Cutter::FromDiameter(20, 12); },
-         Kind::BadValue, "--corner-radius 12 is more than half the --diameter 20"},
+         Kind::BadValue,
+         "cornerRadius 12 is more than half the diameter 20: no tool has a corner wider than its "
+         "radius"},
         {"corner radius zero", [] { ts::Cutter::FromDiameter(20, 0); }, Kind::BadValue,
-         "--corner-radius must be above 0"},
+         "cornerRadius must be above 0, not 0"},
         {"zero step",
          [] {
              ts::SectionCount({0, 360, 0});
          },
-         Kind::BadValue, "--step must be above 0"},
+         Kind::BadValue, "stepDegrees must be above 0"},
         {"range named by the caller",
          [] {
              ts::SectionCount({10, 0, 1}, {.from = "from_deg", .to = "to_deg"});
          },
          Kind::BadValue, "to_deg must not be below from_deg"},
         {"both cutter forms", [] { ts::Cutter::FromOptions(3, std::nullopt, 10, 1); },
-         Kind::BadValue, "give --diameter and --corner-radius, or the two radii, not both"},
+         Kind::BadValue, "give diameter and cornerRadius, or the two radii, not both"},
         {"corner radius alone, named by the caller",
          [] { ts::Cutter::FromOptions({}, {}, {}, 1, {.diameter = "D", .cornerRadius = "r"}); },
          Kind::BadValue, "D and r go together"},
@@ -99,7 +103,64 @@ TEST(Library, RefusesWithTheCommandLinesSentences)
          [] {
              ts::ComputeCurve({}, {}, {0, 1e9, 1});
          },
-         Kind::BadValue, "more than 50 million sections"},
+         Kind::BadValue, "more than 50 million sections; take a larger stepDegrees"},
+        {"radius by FromRadii", [] { ts::Cutter::FromRadii(1, -INFINITY); }, Kind::BadValue,
+         "minorRadius takes a number, not '-inf'"},
+        {"range end before its start",
+         [] {
+             ts::SectionCount({10, 0, 1});
+         },
+         Kind::BadValue, "toDegrees must not be below fromDegrees"},
+        {"jobs named by the caller", [] { ts::CheckedJobs("threads", 1025); }, Kind::BadValue,
+         "threads takes a number of threads from 1 to 1024, not '1025'"},
+        {"sweep's sections",
+         [] {
+             ts::CheckPathSweep({std::nullopt, std::nullopt, 2});
+         },
+         Kind::BadValue, "sections takes a whole number from 3 to 1048576, not 2"},
+        {"sweep's flute length",
+         [] {
+             ts::CheckPathSweep({ts::Cutter{3, 2}, 1.0});
+         },
+         Kind::BadValue, "fluteLength is shorter than the corner radius"},
+        {"path sweep's jobs",
+         [] {
+             ts::PathSource source(std::vector<double>{});
+             ts::SweepPath(source, {}, 0, [](const ts::PathChunk&) {});
+         },
+         Kind::BadValue, "jobs takes a number of threads from 1 to 1024, not '0'"},
+        {"separator of a scenario", [] { ts::RunScenario({}, ""); }, Kind::BadValue,
+         "decimalSeparator takes one character"},
+        {"lead beyond 90",
+         [] {
+             ts::ScallopForStepover({3, 2}, {95, 0}, {}, 1);
+         },
+         Kind::BadValue, "leadDegrees must lie within (-90, 90) degrees, not 95"},
+        {"profile's tilt not a number",
+         [] {
+             ts::PassProfile({3, 2}, {0, kNaN});
+         },
+         Kind::BadValue, "tiltDegrees takes a number, not 'nan'"},
+        {"profile's lead named by the caller",
+         [] {
+             ts::PassProfile({3, 2}, {90, 0}, 1001, {}, {.lead = "L"});
+         },
+         Kind::BadValue, "L must lie within (-90, 90) degrees, not 90"},
+        {"surface radius 0",
+         [] {
+             ts::ScallopForStepover({3, 2}, {}, {ts::PassPattern::OneWay, 0.0}, 1);
+         },
+         Kind::BadValue, "surfaceRadius must not be 0"},
+        {"stepover below 0",
+         [] {
+             ts::ScallopForStepover({3, 2}, {}, {}, -1);
+         },
+         Kind::BadValue, "stepover must be above 0, not -1"},
+        {"scallop height below 0",
+         [] {
+             ts::StepoverForHeight({3, 2}, {}, {}, -1);
+         },
+         Kind::BadValue, "height must not be below 0, not -1"},
         {"no coefficients", [] { ts::RealRoots({}); }, Kind::BadValue, "no coefficients"},
         {"all coefficients zero",
          [] {
@@ -116,9 +177,9 @@ TEST(Library, RefusesWithTheCommandLinesSentences)
          },
          Kind::BadValue, "scenarios[1]: unknown field 'Nope'"},
         {"no jobs", [] { ts::RunScenarios({{}}, ".", 0); }, Kind::BadValue,
-         "--jobs takes a number of threads from 1 to 1024, not '0'"},
+         "jobs takes a number of threads from 1 to 1024, not '0'"},
         {"separator a digit", [] { ts::Calculator("1"); }, Kind::BadValue,
-         "--decimal-separator takes one character"},
+         "decimalSeparator takes one character that is not a digit, a sign, E or a blank, not '1'"},
         {"calculator's unknown field", [] { ts::Calculator().text("Nope"); }, Kind::BadValue,
          "unknown field 'Nope'"},
     };
@@ -179,49 +240,160 @@ TEST(Library, CurveVisitorSeesTheCurvesSectionsAndStopsWhenAsked)
     EXPECT_EQ(seen, 10u);
 }
 
-// Counts what a sweep sends and checks that each triangle names vertices already sent.
-struct Tally : ts::SweepVisitor, swept::SweepVisitor {
-    std::size_t vertices = 0, triangles = 0, forward = 0;
-    double lastTau = 0;
-    void vertex(const ts::SweepVertex& v) override
+// What a move's sweep sends, as the library's visitors receive it; each triangle must name
+// vertices already sent.
+struct Received {
+    std::vector<ts::SweepVertex> vertices;
+    std::vector<std::array<std::uint32_t, 3>> triangles;
+    std::size_t forward = 0;
+
+    void sweep(const ts::Cutter& cutter, const ts::Pose& from, const ts::Pose& to,
+               const ts::SweepOptions& options)
     {
-        ++vertices;
-        lastTau = v.tau;
+        ts::SweepMove(
+            cutter, from, to, options, [&](const ts::SweepVertex& v) { vertices.push_back(v); },
+            [&](const std::array<std::uint32_t, 3>& t) {
+                if (std::max({t[0], t[1], t[2]}) >= vertices.size()) ++forward;
+                triangles.push_back(t);
+            });
     }
-    void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) override
-    {
-        ++triangles;
-        if (std::max({a, b, c}) >= vertices) ++forward;
-    }
-    void Vertex(const swept::SweepVertex&) override { ++vertices; }
-    void Triangle(std::uint32_t, std::uint32_t, std::uint32_t) override { ++triangles; }
 };
 
-TEST(Library, SweepSendsWhatTheSweptSurfaceMakes)
+// The same from the swept surface itself.
+struct Direct : swept::SweepVisitor {
+    std::vector<swept::SweepVertex> vertices;
+    std::vector<std::array<std::uint32_t, 3>> triangles;
+    void Vertex(const swept::SweepVertex& v) override { vertices.push_back(v); }
+    void Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) override
+    {
+        triangles.push_back({a, b, c});
+    }
+};
+
+bool Same(const ts::Vec3& a, const swept::Vec3& b)
 {
-    const ts::Pose from{{0, 0, 0}, {0, 0, 1}}, to{{10, 0, -1}, {0.2, 0, 1}};
-    const ts::SweepOptions options{36, 0};
-    Tally library, direct;
-    ts::SweepMove({}, from, to, options, library);
-    swept::SweepMove({}, {{0, 0, 0}, {0, 0, 1}}, {{10, 0, -1}, {0.2, 0, 1}}, {36, 0}, direct);
-    EXPECT_GT(library.triangles, 0u);
-    EXPECT_EQ(library.vertices, direct.vertices);
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+void ExpectSameSurface(const Received& library, const Direct& direct)
+{
+    ASSERT_EQ(library.vertices.size(), direct.vertices.size());
+    for (std::size_t i = 0; i < direct.vertices.size(); ++i) {
+        const ts::SweepVertex& a = library.vertices[i];
+        const swept::SweepVertex& b = direct.vertices[i];
+        ASSERT_TRUE(Same(a.point, b.point) && Same(a.normal, b.normal) && a.tau == b.tau &&
+                    static_cast<int>(a.part) == static_cast<int>(b.part))
+            << "vertex " << i;
+    }
     EXPECT_EQ(library.triangles, direct.triangles);
     EXPECT_EQ(library.forward, 0u);
-    EXPECT_EQ(library.lastTau, 1.0);
-    EXPECT_EQ(ts::DefaultSteps({}, from, to),
-              swept::DefaultSteps({}, {{0, 0, 0}, {0, 0, 1}}, {{10, 0, -1}, {0.2, 0, 1}}));
+}
 
-    Tally still;
-    ts::SweepMove({}, from, from, options, still);
-    EXPECT_EQ(still.vertices + still.triangles, 0u);
+// The one Cutter sweeps as the solid of its radii and flute length, by default twice the
+// diameter, as the sweep command takes it.
+TEST(Library, SweepOfTheCutterIsTheSweptSurfaceOfItsSolid)
+{
+    const ts::Pose from{{0, 0, 0}, {0, 0, 1}}, to{{10, 0, -1}, {0.2, 0, 1}};
+    const swept::Pose sweptFrom{{0, 0, 0}, {0, 0, 1}}, sweptTo{{10, 0, -1}, {0.2, 0, 1}};
+    struct Row {
+        const char* name;
+        ts::Cutter cutter;
+        std::optional<double> fluteLength;
+        swept::CutterSolid solid;
+    };
+    const Row rows[] = {
+        {"the default cutter, its flute twice its diameter", {}, std::nullopt, {4, 4, 32}},
+        {"a bull-nose cutter, its flute twice its diameter", {3, 2}, std::nullopt, {3, 2, 20}},
+        {"a flute length given", {3, 2}, 12.0, {3, 2, 12}},
+        {"a ball end without a shank", {0, 1.5}, 1.5, {0, 1.5, 1.5}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!row.fluteLength) {
+            EXPECT_EQ(ts::DefaultFluteLength(row.cutter),
+                      2 * (2 * (row.cutter.majorRadius + row.cutter.minorRadius)));
+        }
+        Received library;
+        library.sweep(row.cutter, from, to, {36, 0, row.fluteLength});
+        Direct direct;
+        swept::SweepMove(row.solid, sweptFrom, sweptTo, {36, 0}, direct);
+        EXPECT_GT(direct.triangles.size(), 0u);
+        ExpectSameSurface(library, direct);
+        EXPECT_EQ(library.vertices.back().tau, 1.0);
+        EXPECT_EQ(ts::DefaultSteps(row.cutter, from, to),
+                  swept::DefaultSteps(row.solid, sweptFrom, sweptTo));
+    }
+
+    Received still;
+    still.sweep({}, from, from, {36});
+    EXPECT_EQ(still.vertices.size() + still.triangles.size(), 0u);
+
+    // Refused before anything is sent.
+    const std::pair<ts::Cutter, ts::SweepOptions> refused[] = {{{3, 0}, {36}},
+                                                               {{3, 2}, {36, 0, 1.0}}};
+    for (const auto& [cutter, options] : refused) {
+        Received none;
+        EXPECT_THROW(none.sweep(cutter, from, to, options), ts::Error);
+        EXPECT_EQ(none.vertices.size(), 0u);
+    }
+    EXPECT_THROW(ts::DefaultSteps(ts::Cutter{3, -1}, from, to), ts::Error);
+
+    // A visitor's own exception reaches the caller as it was thrown.
     try {
-        ts::SweepMove({3, 0, 20}, from, to, options, still);
-        ADD_FAILURE() << "a corner radius of 0 was swept";
-    } catch (const ts::Error& e) {
-        EXPECT_EQ(still.vertices, 0u) << e.what();
+        ts::SweepMove(
+            {}, from, to, {36},
+            [](const ts::SweepVertex&) { throw std::invalid_argument("the caller's"); },
+            [](const std::array<std::uint32_t, 3>&) {});
+        ADD_FAILURE() << "the visitor's exception was lost";
+    } catch (const ts::Error&) {
+        ADD_FAILURE() << "the visitor's exception came back as the library's";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "the caller's");
     }
 }
+
+// The names 1.1 deprecates still compile, and mean what they meant in 1.0.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+struct OldVisitor : ts::SweepVisitor {
+    Received received;
+    void vertex(const ts::SweepVertex& v) override { received.vertices.push_back(v); }
+    void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) override
+    {
+        if (std::max({a, b, c}) >= received.vertices.size()) ++received.forward;
+        received.triangles.push_back({a, b, c});
+    }
+};
+
+TEST(Library, DeprecatedCutterSolidAndSweepVisitorSweepAsBefore)
+{
+    const ts::Pose from{{0, 0, 0}, {0, 0, 1}}, to{{10, 0, -1}, {0.2, 0, 1}};
+    const swept::Pose sweptFrom{{0, 0, 0}, {0, 0, 1}}, sweptTo{{10, 0, -1}, {0.2, 0, 1}};
+    const ts::CutterSolid solid;
+    EXPECT_EQ(solid.majorRadius, 3);
+    EXPECT_EQ(solid.minorRadius, 2);
+    EXPECT_EQ(solid.fluteLength, 20);
+
+    // A braced cutter of three numbers, and an empty one, are the CutterSolid they were; the
+    // solid's flute length is its own, whatever the options say.
+    OldVisitor braced, empty, own;
+    ts::SweepMove({3, 2, 12}, from, to, {36, 0}, braced);
+    ts::SweepMove({}, from, to, {36, 0}, empty);
+    ts::SweepMove(solid, from, to, {36, 0, 5.0}, own);
+    Direct twelve, twenty;
+    swept::SweepMove({3, 2, 12}, sweptFrom, sweptTo, {36, 0}, twelve);
+    swept::SweepMove({3, 2, 20}, sweptFrom, sweptTo, {36, 0}, twenty);
+    ExpectSameSurface(braced.received, twelve);
+    ExpectSameSurface(empty.received, twenty);
+    ExpectSameSurface(own.received, twenty);
+
+    EXPECT_EQ(ts::DefaultSteps(solid, from, to), ts::DefaultSteps(ts::Cutter{3, 2}, from, to));
+    EXPECT_THROW(ts::DefaultSteps(ts::CutterSolid{3, 2, 1}, from, to), ts::Error);
+    OldVisitor none;
+    EXPECT_THROW(ts::SweepMove(ts::CutterSolid{3, 0, 20}, from, to, {36, 0}, none), ts::Error);
+    EXPECT_EQ(none.received.vertices.size(), 0u);
+}
+#pragma GCC diagnostic pop
 
 // A path of three moves: its surface is the same on any number of jobs, a move at a time.
 TEST(Library, PathSweepIsTheSameOnAnyNumberOfJobs)
@@ -337,8 +509,52 @@ TEST(Library, MeshFileWritesTheCommandLinesFile)
     EXPECT_FALSE(ts::MeshFormatOf("surface.mesh"));
     EXPECT_EQ(ts::MeshFormatOf("SURFACE.Stl"), ts::MeshFormat::Stl);
     EXPECT_THROW(ts::MeshFormatNamed("gltf"), ts::Error);
-    EXPECT_THROW(ts::MeshFile((dir / "missing" / "s.ply").string(), ts::MeshFormat::Ply),
-                 std::runtime_error);
+    fs::remove_all(dir);
+}
+
+// A file that cannot be written, or a surface its format cannot hold, is an IoError: an Error
+// like every other failure, of its own kind, with the command line's sentence.
+TEST(Library, MeshFileFailuresAreTheLibrarysError)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "library_mesh_file_failures";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ts::PathChunk far;
+    far.vertices.push_back({{1e300, 0, 0}, {0, 0, 1}, 0, 0, ts::Part::Corner});
+    far.vertices.push_back({{0, 1, 0}, {0, 0, 1}, 0, 0, ts::Part::Corner});
+    far.vertices.push_back({{0, 0, 1}, {0, 0, 1}, 0, 0, ts::Part::Corner});
+    far.triangles.push_back({0, 1, 2});
+    struct Row {
+        const char* name;
+        std::function<void()> call;
+        std::string message;
+    };
+    const std::string missing = (dir / "missing" / "s.ply").string();
+    const Row rows[] = {
+        {"a folder that is not there", [&] { ts::MeshFile file(missing, ts::MeshFormat::Ply); },
+         "cannot write " + missing},
+        {"a coordinate STL cannot hold",
+         [&] {
+             ts::MeshFile file((dir / "far.stl").string(), ts::MeshFormat::Stl);
+             file.write(far);
+             file.close();
+         },
+         "a coordinate beyond single precision, which STL cannot hold"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        try {
+            row.call();
+            ADD_FAILURE() << "written";
+        } catch (const ts::Error& e) {
+            EXPECT_NE(dynamic_cast<const ts::IoError*>(&e), nullptr);
+            EXPECT_EQ(e.kind(), ts::Error::Kind::Io);
+            EXPECT_EQ(e.what(), row.message);
+        }
+    }
+    // Nothing is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 0);
     fs::remove_all(dir);
 }
 
