@@ -68,6 +68,8 @@ void TranslateErrors()
     py::register_exception_translator([](std::exception_ptr p) {
         try {
             if (p) std::rethrow_exception(p);
+        } catch (const ts::IoError& e) {
+            PyErr_SetString(PyExc_OSError, e.what());
         } catch (const ts::Error& e) {
             PyErr_SetString(
                 e.kind() == ts::Error::Kind::WrongType ? PyExc_TypeError : PyExc_ValueError,

@@ -93,8 +93,8 @@ std::string Shortest(double v);
 // An array's shape, to make another of the same.
 std::vector<py::ssize_t> Shape(const py::array& a);
 
-// The library's errors as ValueError, or TypeError for a value of the wrong type, with the
-// command line's sentence.
+// The library's errors as ValueError, TypeError for a value of the wrong type or OSError for a
+// file that cannot be written, with the command line's sentence.
 void TranslateErrors();
 
 }  // namespace bindings

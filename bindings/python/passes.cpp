@@ -18,6 +18,10 @@ namespace {
 constexpr ts::PassNames kPassKeywords{"lead",    "tilt",     "surface_radius",
                                       "pattern", "stepover", "height"};
 
+// profile() refuses its lead and tilt in the command line's words, as it always has.
+constexpr ts::PassNames kProfileNames{"--lead",    "--tilt",     "--surface-radius",
+                                      "--pattern", "--stepover", "--height"};
+
 // The pose's keywords, lead and tilt, each 0 by default.
 auto PoseArgs()
 {
@@ -97,7 +101,7 @@ py::object Profile(const PassKeywords& keywords)
     std::vector<ts::ProfilePoint> points;
     {
         py::gil_scoped_release unlocked;
-        points = ts::PassProfile(cutter, pose, 1001);
+        points = ts::PassProfile(cutter, pose, 1001, kKeywords, kProfileNames);
     }
     const auto n = static_cast<py::ssize_t>(points.size());
     py::array_t<double> across(n), up(n);

@@ -8,7 +8,6 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,6 +96,8 @@ py::object Sweep(const py::object& path, std::optional<double> majorRadius,
     std::vector<double> vertices, normals, tau;
     std::vector<std::uint32_t> move, faces;
     std::vector<std::uint8_t> part;
+    // The threads refused in the command line's words, as sweep() always has.
+    if (jobs) ts::CheckedJobs("--jobs", *jobs);
     {
         py::gil_scoped_release unlocked;
         ts::SweepPath(
@@ -167,18 +168,6 @@ ts::PathChunk ChunkOf(const py::handle& surface)
     return chunk;
 }
 
-// Runs f, a failure to write raised as OSError with the command line's sentence.
-template <class F>
-void Writing(F&& f)
-{
-    try {
-        std::forward<F>(f)();
-    } catch (const std::runtime_error& e) {
-        PyErr_SetString(PyExc_OSError, e.what());
-        throw py::error_already_set();
-    }
-}
-
 void WriteMesh(const py::object& path, const py::object& surfaces,
                const std::optional<std::string>& format)
 {
@@ -189,11 +178,12 @@ void WriteMesh(const py::object& path, const py::object& surfaces,
         throw ts::Error("cannot tell a format from the name '" + name +
                         "': give format ply, stl, obj or csv");
     std::optional<ts::MeshFile> file;
-    Writing([&] { file.emplace(name, *chosen); });
+    // A failure to write is an IoError, raised as OSError once the GIL is back.
+    file.emplace(name, *chosen);
     const auto write = [&](const py::handle& surface) {
         const ts::PathChunk chunk = ChunkOf(surface);
         py::gil_scoped_release unlocked;
-        Writing([&] { file->write(chunk); });
+        file->write(chunk);
     };
     // One surface, or the parts of one in order; a part that fails leaves no file.
     if (py::hasattr(surfaces, "faces"))
@@ -201,7 +191,7 @@ void WriteMesh(const py::object& path, const py::object& surfaces,
     else
         for (const py::handle surface : surfaces) write(surface);
     py::gil_scoped_release unlocked;
-    Writing([&] { file->close(); });
+    file->close();
 }
 
 }  // namespace

@@ -305,6 +305,10 @@ def failing_parts():
      "^a surface takes vertices and normals of shape"),
     ("s.ply", failing_parts(), {}, KeyError, "a worker failed"),
     ("missing/s.ply", one_triangle(), {}, OSError, "^cannot write .*s.ply$"),
+    # Refused by the writer, with the GIL released.
+    ("s.stl", one_triangle(vertices=np.array([[1e300, 0, 0], [1, 0, 0],
+                                              [0, 1, 0]])), {}, OSError,
+     "^a coordinate beyond single precision, which STL cannot hold$"),
 ])
 def test_write_mesh_refuses_and_leaves_no_file(
         tmp_path, name, surfaces, keywords, error, message):
