@@ -9,7 +9,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 # The libraries, lowest first: each may include itself and the libraries before it.
-set(math math/geometry math/polynomial math/silhouette math/swept math/machining)
+set(math math/geometry math/polynomial math/silhouette math/swept math/machining math/machined)
 set(libraries ${math} calculator cli toolpath io plotting api)
 set(below "")
 foreach(library IN LISTS libraries)

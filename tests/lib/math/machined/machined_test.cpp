@@ -1,0 +1,560 @@
+// The lowest point of the cutter on a vertical line, at one pose and over a move, held to the
+// solid computed here another way: the line crosses the cutter's cross-section at each height h
+// along the axis in one point, inside when its distance from the axis is within the profile's
+// radius at h; the lowest such point is found by sampling the heights and bisecting. Over a move
+// the motion is written out here (the tip on the line, the axis by spherical interpolation), the
+// instants are sampled densely and the best is refined by golden section.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "math/machined/cutter_on_line.h"
+#include "math/machined/move_on_line.h"
+
+namespace {
+
+using machined::CutterOnLine;
+using machined::MachinedMove;
+using swept::CutterSolid;
+using swept::Pose;
+using swept::Vec3;
+
+const double kPi = 4 * std::atan(1.0);
+const double kDeg = kPi / 180;
+const double kInf = std::numeric_limits<double>::infinity();
+
+Vec3 Add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 Sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 Mul(Vec3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 Cross(Vec3 a, Vec3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Len(Vec3 a) { return std::hypot(a.x, a.y, a.z); }
+Vec3 Unit(Vec3 a) { return Mul(a, 1 / Len(a)); }
+// The axis tilted from the vertical by `tilt` degrees toward the azimuth `toward`.
+Vec3 Tilted(double tilt, double toward)
+{
+    return {std::sin(tilt * kDeg) * std::cos(toward * kDeg),
+            std::sin(tilt * kDeg) * std::sin(toward * kDeg), std::cos(tilt * kDeg)};
+}
+
+// The cutter's radius at the height h above the tip; -1 off the solid.
+double ProfileRadius(const CutterSolid& c, double h)
+{
+    if (h < 0 || h > c.fluteLength) return -1;
+    if (h < c.r) return c.R + std::sqrt(h * (2 * c.r - h));
+    return c.R + c.r;
+}
+
+// What the reference finds on a line: the lowest point and the z of the solid's outward normal
+// there.
+struct RefPoint {
+    bool meets = false;
+    double z = kInf, nz = 0;
+};
+
+// The reference at one pose, for an axis that leans less than 80 degrees.
+RefPoint ReferenceAtPose(const CutterSolid& c, Vec3 tip, Vec3 axis, double x, double y,
+                         int heights = 600)
+{
+    const Vec3 a = Unit(axis);
+    const Vec3 d{x - tip.x, y - tip.y, 0};
+    // The line's point at the height h along the axis, and its offset from the axis.
+    auto pointAt = [&](double h) {
+        const double zeta = (h - Dot(a, d)) / a.z;
+        return Vec3{x, y, tip.z + zeta};
+    };
+    auto offset = [&](double h) {
+        const Vec3 w = Sub(pointAt(h), tip);
+        return Sub(w, Mul(a, Dot(w, a)));
+    };
+    auto inside = [&](double h) { return Len(offset(h)) <= ProfileRadius(c, h); };
+    const double F = c.fluteLength;
+    int first = -1;
+    for (int i = 0; i <= heights; ++i)
+        if (inside(F * i / heights)) {
+            first = i;
+            break;
+        }
+    if (first < 0) return {};
+    double h = 0;
+    if (first > 0) {
+        double lo = F * (first - 1) / heights, hi = F * first / heights;
+        for (int i = 0; i < 200; ++i) {
+            const double mid = (lo + hi) / 2;
+            if (mid == lo || mid == hi) break;
+            (inside(mid) ? hi : lo) = mid;
+        }
+        h = hi;
+    }
+    RefPoint p{true, pointAt(h).z, 0};
+    const Vec3 q = offset(h);
+    const double rho = Len(q);
+    if (h == 0 && rho <= c.R) {
+        p.nz = -a.z;
+    } else if (h < c.r) {
+        const Vec3 radial = rho > 0 ? Mul(q, 1 / rho) : Vec3{};
+        const Vec3 centre = Add(Add(tip, Mul(a, c.r)), Mul(radial, c.R));
+        p.nz = Unit(Sub(pointAt(h), centre)).z;
+    } else {
+        p.nz = rho > 0 ? q.z / rho : 0;
+    }
+    return p;
+}
+
+// The motion from its definition: the tip on the line, the axis by the standard slerp.
+struct Motion {
+    Pose p0, p1;
+    double angle;
+
+    Motion(Pose a, Pose b) : p0(a), p1(b)
+    {
+        p0.axis = Unit(p0.axis);
+        p1.axis = Unit(p1.axis);
+        angle = std::atan2(Len(Cross(p0.axis, p1.axis)), Dot(p0.axis, p1.axis));
+    }
+    Vec3 Tip(double tau) const { return Add(p0.tip, Mul(Sub(p1.tip, p0.tip), tau)); }
+    Vec3 Axis(double tau) const
+    {
+        if (angle == 0) return p0.axis;
+        return Unit(
+            Add(Mul(p0.axis, std::sin((1 - tau) * angle)), Mul(p1.axis, std::sin(tau * angle))));
+    }
+};
+
+// The reference over a move: `instants` sampled, the best refined by golden section between its
+// neighbours.
+RefPoint ReferenceOverMove(const CutterSolid& c, const Pose& p0, const Pose& p1, double x, double y,
+                           int instants = 1500)
+{
+    const Motion m(p0, p1);
+    auto at = [&](double tau) { return ReferenceAtPose(c, m.Tip(tau), m.Axis(tau), x, y); };
+    RefPoint best;
+    int bestIndex = -1;
+    for (int i = 0; i <= instants; ++i) {
+        const RefPoint p = at(static_cast<double>(i) / instants);
+        if (p.meets && p.z < best.z) {
+            best = p;
+            bestIndex = i;
+        }
+    }
+    if (bestIndex < 0) return best;
+    double lo = std::max(0, bestIndex - 1) / static_cast<double>(instants);
+    double hi = std::min(instants, bestIndex + 1) / static_cast<double>(instants);
+    const double g = (std::sqrt(5.0) - 1) / 2;
+    double t1 = hi - g * (hi - lo), t2 = lo + g * (hi - lo);
+    RefPoint f1 = at(t1), f2 = at(t2);
+    for (int i = 0; i < 90; ++i) {
+        if (f1.z < f2.z) {
+            hi = t2;
+            t2 = t1;
+            f2 = f1;
+            t1 = hi - g * (hi - lo);
+            f1 = at(t1);
+        } else {
+            lo = t1;
+            t1 = t2;
+            f1 = f2;
+            t2 = lo + g * (hi - lo);
+            f2 = at(t2);
+        }
+    }
+    for (const RefPoint& p : {f1, f2})
+        if (p.meets && p.z < best.z) best = p;
+    return best;
+}
+
+// The error measured along the surface's normal, as a height field is held to it.
+double NormalError(double got, const RefPoint& want)
+{
+    return std::fabs(got - want.z) * std::fabs(want.nz);
+}
+
+struct Cutter {
+    std::string name;
+    CutterSolid solid;
+};
+const Cutter kCutters[] = {
+    {"bull_nose", {3, 2, 20}},
+    {"ball", {0, 3, 18}},
+    {"flat", {4, 0, 16}},
+    {"small_corner", {2.5, 0.4, 12}},
+};
+
+TEST(CutterOnLine, LowestPointAndNormalOnEveryFaceAsTheCrossSectionsGiveThem)
+{
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (const Cutter& cutter : kCutters) {
+        const CutterSolid& c = cutter.solid;
+        const double Rc = c.R + c.r;
+        for (double tilt : {0.0, 1e-6, 10.0, 35.0, 70.0}) {
+            for (double toward : {0.0, 127.0}) {
+                const Vec3 tip{1.5, -2, 3}, axis = Tilted(tilt, toward);
+                int met = 0;
+                for (int k = 0; k < 60; ++k) {
+                    // Around the axis's shadow, where most lines meet the solid.
+                    const double along = (unit(rng) + 1) / 2 * c.fluteLength;
+                    const double x = tip.x + along * axis.x + unit(rng) * Rc * 1.1;
+                    const double y = tip.y + along * axis.y + unit(rng) * Rc * 1.1;
+                    const auto got = CutterOnLine(c, tip, axis, x, y, false);
+                    const RefPoint want = ReferenceAtPose(c, tip, axis, x, y, 4000);
+                    SCOPED_TRACE(cutter.name + " tilt " + std::to_string(tilt) + " line " +
+                                 std::to_string(x) + ", " + std::to_string(y));
+                    ASSERT_EQ(got.meets, want.meets);
+                    if (!want.meets) continue;
+                    ++met;
+                    EXPECT_LE(NormalError(got.z, want), 1e-12 * Rc);
+                    EXPECT_NEAR(Len(got.normal), 1, 1e-12);
+                    // On a seam the faces share their normal, but for the flat end mill's rim.
+                    if (c.r > 0) {
+                        EXPECT_NEAR(got.normal.z, want.nz, 1e-7);
+                    }
+                }
+                EXPECT_GT(met, 10);
+            }
+        }
+    }
+}
+
+// The faces by name, each with a line that enters by it and the normal it must give. A line
+// that grazes a wall is held to its height along the wall's normal only.
+TEST(CutterOnLine, EachFaceGivesItsOwnNormal)
+{
+    const CutterSolid bull{3, 2, 20}, flat{4, 0, 16};
+    const Vec3 tip{0, 0, 0}, up{0, 0, 1};
+    const double s = std::sqrt(0.5);
+    struct Row {
+        std::string name;
+        CutterSolid cutter;
+        Vec3 axis;
+        double x, y, z;
+        Vec3 normal;
+    };
+    const Row rows[] = {
+        {"flat end of an upright tool", bull, up, 1, 2, 0, {0, 0, -1}},
+        {"corner of an upright tool",
+         bull,
+         up,
+         4,
+         0,
+         2 - std::sqrt(3.0),
+         {0.5, 0, -std::sqrt(0.75)}},
+        {"corner's outer rim, grazed", bull, up, 5, 0, 2, {1, 0, 0}},
+        {"shank of a tool leaning 45 degrees", bull, {s, 0, s}, 15 * s, 0, 5 * s, {s, 0, -s}},
+        {"top of a tool upside down", bull, {0, 0, -1}, 1, 1, -20, {0, 0, -1}},
+        {"flat end mill's flat", flat, up, 3.9, 0, 0, {0, 0, -1}},
+        {"tilted flat end mill's flat", flat, {s, 0, s}, 2 * s, 1, -2 * s, {-s, 0, -s}},
+        {"tilted flat end mill's side", flat, {s, 0, s}, 10 * s, 0, 2 * s, {s, 0, -s}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto got = CutterOnLine(row.cutter, tip, row.axis, row.x, row.y, false);
+        ASSERT_TRUE(got.meets);
+        EXPECT_LE(std::fabs(got.z - row.z) * std::fabs(row.normal.z), 1e-13);
+        EXPECT_NEAR(got.normal.x, row.normal.x, 1e-12);
+        EXPECT_NEAR(got.normal.y, row.normal.y, 1e-12);
+        EXPECT_NEAR(got.normal.z, row.normal.z, 1e-12);
+    }
+    // Grazed, the rim's height is still found to the last bits.
+    EXPECT_NEAR(CutterOnLine(bull, tip, up, 5, 0, false).z, 2, 1e-14);
+}
+
+// A line that misses: the point given is where the line passes nearest to the solid, and the
+// normal points from the solid toward it, level unless the nearest point is on the top.
+TEST(CutterOnLine, NearestPointOfALineThatMisses)
+{
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (const Cutter& cutter : kCutters) {
+        const CutterSolid& c = cutter.solid;
+        for (double tilt : {0.0, 20.0, 60.0}) {
+            const Vec3 tip{0, 0, 0}, a = Tilted(tilt, 30);
+            // The distance from a point to the solid: in its meridian half-plane (rho, h), to
+            // the profile's pieces, two rectangles and the corner's quarter disc.
+            auto distance = [&](Vec3 P) {
+                const double h = Dot(P, a), rho = Len(Sub(P, Mul(a, h)));
+                auto toBox = [&](double r0, double r1, double h0, double h1) {
+                    return std::hypot(std::max({r0 - rho, rho - r1, 0.0}),
+                                      std::max({h0 - h, h - h1, 0.0}));
+                };
+                auto toSegment = [&](double x0, double y0, double x1, double y1) {
+                    const double dx = x1 - x0, dy = y1 - y0, L2 = dx * dx + dy * dy;
+                    const double t =
+                        L2 > 0 ? std::clamp(((rho - x0) * dx + (h - y0) * dy) / L2, 0.0, 1.0) : 0;
+                    return std::hypot(rho - (x0 + t * dx), h - (y0 + t * dy));
+                };
+                double d = std::min(toBox(0, c.R + c.r, c.r, c.fluteLength), toBox(0, c.R, 0, c.r));
+                if (c.r > 0) {
+                    const double u = rho - c.R, v = h - c.r;
+                    if (u >= 0 && v <= 0) d = std::min(d, std::max(0.0, std::hypot(u, v) - c.r));
+                    d = std::min(
+                        {d, toSegment(c.R, c.r, c.R + c.r, c.r), toSegment(c.R, c.r, c.R, 0)});
+                }
+                return d;
+            };
+            int missed = 0;
+            for (int k = 0; k < 40 && missed < 8; ++k) {
+                const double reach = c.R + c.r + c.fluteLength * std::sin(tilt * kDeg) + 3;
+                const double x = unit(rng) * reach, y = unit(rng) * reach;
+                const auto got = CutterOnLine(c, tip, a, x, y, true);
+                if (got.meets) continue;
+                ++missed;
+                SCOPED_TRACE(cutter.name + " tilt " + std::to_string(tilt));
+                // The least distance along the line, sampled and refined by golden section.
+                double lo = -c.fluteLength - 5, hi = c.fluteLength + 5;
+                const double g = (std::sqrt(5.0) - 1) / 2;
+                for (int i = 0; i < 100; ++i) {
+                    const double z1 = hi - g * (hi - lo), z2 = lo + g * (hi - lo);
+                    if (distance({x, y, z1}) < distance({x, y, z2}))
+                        hi = z2;
+                    else
+                        lo = z1;
+                }
+                const double least = distance({x, y, (lo + hi) / 2});
+                EXPECT_LE(distance({x, y, got.z}), least + 1e-12);
+                EXPECT_NEAR(Len(got.normal), 1, 1e-9);
+                EXPECT_LE(std::fabs(got.normal.z), 1e-6);
+            }
+            EXPECT_GT(missed, 0);
+        }
+    }
+}
+
+// A path's move, and lines it is checked on besides random ones.
+struct Move {
+    std::string name;
+    CutterSolid cutter;
+    Pose from, to;
+    std::vector<std::pair<double, double>> lines = {};
+};
+
+std::vector<Move> Moves()
+{
+    const Vec3 up{0, 0, 1};
+    const CutterSolid bull{3, 2, 20}, ball{0, 3, 18}, flat{4, 0, 16}, small{2.5, 0.4, 12};
+    return {
+        {"three_axis_pass_bull_nose", bull, {{0, 0, 0}, up}, {{12, 1, 0}, up}},
+        {"three_axis_ramp_ball", ball, {{0, 0, 2}, up}, {{8, -3, -1}, up}},
+        {"three_axis_pass_flat", flat, {{0, 0, 0}, up}, {{10, 4, -0.5}, up}},
+        {"lead_and_tilt_fixed_axis",
+         bull,
+         {{0, 0, 0}, Tilted(12, 20)},
+         {{9, 0, 0}, Tilted(12, 20)}},
+        {"flat_end_tilted_pass", flat, {{0, 0, 0}, Tilted(8, 200)}, {{7, 2, 0}, Tilted(8, 200)}},
+        {"plunge_along_the_axis", bull, {{0, 0, 6}, up}, {{0, 0, -2}, up}},
+        {"tilted_plunge_ball",
+         ball,
+         {{0, 0, 5}, Tilted(25, 45)},
+         {Mul(Tilted(25, 45), -6), Tilted(25, 45)}},
+        {"five_axis_finishing_step",
+         bull,
+         {{0, 0, 0}, Tilted(15, 0)},
+         {{1, 0.3, -0.1}, Tilted(15.6, 4)}},
+        {"five_axis_turning_pass", small, {{0, 0, 0}, Tilted(5, 90)}, {{10, 0, 1}, Tilted(35, 10)}},
+        {"five_axis_ball_sweep", ball, {{0, 0, 0}, Tilted(30, 180)}, {{6, 6, 0}, Tilted(30, 0)}},
+        {"five_axis_flat_end", flat, {{0, 0, 0}, Tilted(20, 90)}, {{6, -2, 1}, Tilted(3, 270)}},
+        {"turn_about_the_tip_bull_nose",
+         bull,
+         {{0, 0, 0}, Tilted(40, 180)},
+         {{0, 0, 0}, Tilted(40, 0)}},
+        {"turn_about_the_tip_flat",
+         flat,
+         {{1, 1, 0}, Tilted(30, 90)},
+         {{1, 1, 0}, Tilted(10, 200)}},
+        {"turn_about_the_tip_ball", ball, {{0, 0, 0}, up}, {{0, 0, 0}, Tilted(60, 30)}},
+        {"tiny_turn_beside_a_pure_translation",
+         bull,
+         {{0, 0, 0}, up},
+         {{8, 0, 0}, Tilted(1e-6, 90)}},
+        {"no_motion", small, {{0, 0, 0}, Tilted(10, 10)}, {{0, 0, 0}, Tilted(10, 10)}},
+        // Turns of 40 degrees in one move, whose lowest point on the line named has two
+        // minima in time, tenths of a millimetre apart in height.
+        {"wide_turn_flat_end",
+         {1.0157351302462856, 0, 3.0217124529775132},
+         {{-2.5676001420929309, -3.2172004566521522, -1.4627906278121756},
+          {-0.1221630619003073, -0.098785527745171395, 0.98758169576762089}},
+         {{-1.609674342415039, -4.1421722165704526, -0.57149439719240014},
+          {-0.46778785353374625, 0.46122898700742632, 0.75395115599778328}},
+         {{-1.1705263199313705, -4.0665031925851958}}},
+        {"wide_turn_bull_nose",
+         {1.0226000774264778, 1.7661377082255831, 8.3304234099476631},
+         {{1.61412056432092, -4.2427064591594803, -0.82163255059974127},
+          {-0.085859546730349526, -0.099009953918521534, 0.99137539169595645}},
+         {{-0.36158638503424956, -6.2369806897623805, -0.47523585645503347},
+          {0.14339820523562627, 0.12197776939659628, 0.98211933007564411}},
+         {{-0.044766930286908035, -6.5184151642341739}}},
+    };
+}
+
+void PrintTo(const Move& m, std::ostream* os) { *os << m.name; }
+
+class EveryMove : public testing::TestWithParam<Move> {};
+
+TEST_P(EveryMove, LowestOnEachLineAsDenseSamplingFindsIt)
+{
+    const Move& m = GetParam();
+    const MachinedMove move(m.cutter, m.from, m.to);
+    const auto& b = move.bounds();
+    const double Rc = m.cutter.R + m.cutter.r;
+    std::mt19937_64 rng(std::hash<std::string>{}(m.name));
+    std::uniform_real_distribution<double> along(0, 1);
+    // Random lines over the move's rectangle, and lines through the tip's path.
+    std::vector<std::pair<double, double>> lines;
+    for (int k = 0; k < 16; ++k)
+        lines.push_back({b.x0 + along(rng) * (b.x1 - b.x0), b.y0 + along(rng) * (b.y1 - b.y0)});
+    for (double t : {0.0, 0.37, 1.0}) {
+        const Vec3 p = Add(m.from.tip, Mul(Sub(m.to.tip, m.from.tip), t));
+        lines.push_back({p.x, p.y});
+        lines.push_back({p.x + 0.3 * Rc, p.y - 0.2 * Rc});
+    }
+    lines.insert(lines.end(), m.lines.begin(), m.lines.end());
+    int met = 0;
+    for (const auto& [x, y] : lines) {
+        SCOPED_TRACE("line " + std::to_string(x) + ", " + std::to_string(y));
+        const auto got = move.Lowest(x, y);
+        const RefPoint want = ReferenceOverMove(m.cutter, m.from, m.to, x, y);
+        ASSERT_EQ(got.has_value(), want.meets) << (got ? got->z : want.z);
+        if (!got) continue;
+        ++met;
+        EXPECT_LE(NormalError(got->z, want), 1e-9 * Rc) << got->z << " against " << want.z;
+        // Never below what the cutter reaches at the instant it names.
+        EXPECT_LE(got->z, want.z + 1e-9 * Rc / std::max(std::fabs(want.nz), 1e-3));
+        EXPECT_GE(got->z, b.z0);
+        EXPECT_GE(got->tau, 0);
+        EXPECT_LE(got->tau, 1);
+    }
+    EXPECT_GT(met, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, EveryMove, testing::ValuesIn(Moves()),
+                         [](const testing::TestParamInfo<Move>& info) { return info.param.name; });
+
+// Moves drawn at random: cutters of every kind, axes leaning up to 40 degrees and turning up to
+// 60 in a move, plunges and turns about the tip among them.
+TEST(MachinedMove, RandomMovesAsDenseSamplingFindsThem)
+{
+    std::mt19937_64 rng(2024);
+    std::uniform_real_distribution<double> unit(-1, 1), share(0, 1);
+    int met = 0;
+    for (int k = 0; k < 24; ++k) {
+        CutterSolid c{3 * share(rng), share(rng) < 0.25 ? 0 : 0.5 + 2 * share(rng), 0};
+        c.fluteLength = c.r + 2 + 10 * share(rng);
+        const Vec3 a0 = Tilted(40 * share(rng), 360 * share(rng));
+        const Vec3 across = Unit(Cross(a0, {unit(rng), unit(rng), unit(rng)}));
+        const double turn = 60 * kDeg * share(rng);
+        const Vec3 a1 = Add(Mul(a0, std::cos(turn)), Mul(across, std::sin(turn)));
+        Vec3 u{3 * unit(rng), 3 * unit(rng), unit(rng)};
+        if (k % 6 == 1) u = {};                        // a turn about the tip
+        if (k % 6 == 4) u = Mul(a0, -3 * share(rng));  // a plunge
+        const Pose p0{{5 * unit(rng), 5 * unit(rng), 2 * unit(rng)}, a0};
+        const Pose p1{Add(p0.tip, u), a1.z > 0.3 ? a1 : a0};
+        const MachinedMove move(c, p0, p1);
+        const auto& b = move.bounds();
+        for (int i = 0; i < 5; ++i) {
+            const double x = b.x0 + share(rng) * (b.x1 - b.x0),
+                         y = b.y0 + share(rng) * (b.y1 - b.y0);
+            SCOPED_TRACE("move " + std::to_string(k) + " line " + std::to_string(i));
+            const auto got = move.Lowest(x, y);
+            const RefPoint want = ReferenceOverMove(c, p0, p1, x, y);
+            ASSERT_EQ(got.has_value(), want.meets);
+            if (!got) continue;
+            ++met;
+            EXPECT_LE(NormalError(got->z, want), 1e-9 * (c.R + c.r));
+        }
+    }
+    EXPECT_GT(met, 40);
+}
+
+// Three-axis moves whose swept solid is known in closed form: an upright cutter moving level
+// leaves the profile itself across its path; a plunge leaves its last pose.
+TEST(MachinedMove, LevelPassesLeaveTheProfileAcrossTheirPath)
+{
+    const Vec3 up{0, 0, 1};
+    for (const CutterSolid& c :
+         {CutterSolid{3, 2, 20}, CutterSolid{0, 3, 18}, CutterSolid{4, 0, 16}}) {
+        const MachinedMove pass(c, {{0, 0, 1}, up}, {{50, 0, 1}, up});
+        for (double across : {0.0, 0.5, 2.9, 3.0, 3.7, 4.99, 5.0, 5.2}) {
+            const auto got = pass.Lowest(20, across);
+            const double Rc = c.R + c.r;
+            if (across > Rc) {
+                EXPECT_FALSE(got) << across;
+                continue;
+            }
+            ASSERT_TRUE(got) << across;
+            const double out = std::max(0.0, across - c.R);
+            EXPECT_NEAR(got->z, 1 + c.r - std::sqrt((c.r - out) * (c.r + out)), 1e-14) << across;
+        }
+        const MachinedMove plunge(c, {{2, 3, 10}, up}, {{2, 3, -4}, up});
+        const auto bottom = plunge.Lowest(2, 3);
+        ASSERT_TRUE(bottom);
+        EXPECT_EQ(bottom->z, -4);
+        EXPECT_EQ(bottom->tau, 1);
+    }
+}
+
+TEST(MachinedMove, TurningAboutTheTipLeavesTheTipItselfOnItsLine)
+{
+    const MachinedMove turn({0, 3, 18}, {{1, 2, 3}, Tilted(50, 0)}, {{1, 2, 3}, Tilted(50, 180)});
+    const auto got = turn.Lowest(1, 2);
+    ASSERT_TRUE(got);
+    EXPECT_NEAR(got->z, 3, 1e-12);
+    EXPECT_EQ(turn.pieces(), 100u);
+}
+
+// A caller that holds a height asks only for what lies below it: the same answer when there is
+// one, nothing when there is none.
+TEST(MachinedMove, ACeilingLeavesOnlyWhatLiesBelowIt)
+{
+    const MachinedMove move({3, 2, 20}, {{0, 0, 0}, Tilted(10, 0)}, {{5, 1, -1}, Tilted(14, 30)});
+    for (double x : {1.0, 2.5, 4.0}) {
+        const auto free = move.Lowest(x, 0.5);
+        ASSERT_TRUE(free);
+        const auto above = move.Lowest(x, 0.5, free->z + 1e-6);
+        ASSERT_TRUE(above);
+        EXPECT_EQ(above->z, free->z);
+        EXPECT_FALSE(move.Lowest(x, 0.5, free->z));
+        EXPECT_FALSE(move.Lowest(x, 0.5, free->z - 1));
+    }
+}
+
+// Lines outside the rectangle the move gives never meet the swept solid.
+TEST(MachinedMove, TheBoundsHoldTheSweptSolid)
+{
+    for (const Move& m : Moves()) {
+        const MachinedMove move(m.cutter, m.from, m.to);
+        const auto& b = move.bounds();
+        const double margin = 1e-6;
+        for (double t = 0; t <= 1; t += 0.125) {
+            const double x = b.x0 + t * (b.x1 - b.x0), y = b.y0 + t * (b.y1 - b.y0);
+            for (const auto& [px, py] : {std::pair{b.x0 - margin, y}, std::pair{b.x1 + margin, y},
+                                         std::pair{x, b.y0 - margin}, std::pair{x, b.y1 + margin}})
+                EXPECT_FALSE(ReferenceOverMove(m.cutter, m.from, m.to, px, py, 300).meets)
+                    << m.name << " at " << px << ", " << py;
+        }
+    }
+}
+
+TEST(MachinedMove, RefusesACutterOrPoseThatCannotMove)
+{
+    const Pose p{{0, 0, 0}, {0, 0, 1}};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const CutterSolid& c :
+         {CutterSolid{-1, 2, 20}, CutterSolid{3, -0.1, 20}, CutterSolid{3, 2, 1},
+          CutterSolid{nan, 2, 20}, CutterSolid{3, 2, 1e200}})
+        EXPECT_THROW(MachinedMove(c, p, p), swept::SweepError);
+    EXPECT_THROW(MachinedMove({3, 2, 20}, p, {{1, 0, 0}, {0, 0, 0}}), swept::SweepError);
+    EXPECT_THROW(MachinedMove({3, 2, 20}, p, {{nan, 0, 0}, {0, 0, 1}}), swept::SweepError);
+    EXPECT_NO_THROW(MachinedMove({3, 0, 20}, p, {{1, 0, 0}, {0, 0, 1}}));
+}
+
+}  // namespace
