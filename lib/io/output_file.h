@@ -2,14 +2,16 @@
 
 #include <cctype>
 #include <cstddef>
-#include <fstream>
+#include <cstdio>
 #include <optional>
 #include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "calculator/input_error.h"
+#include "io/atomic_file.h"
 
 // How the command-line fronts choose their output's format and write it: a table of the
 // format's names, the name an output file's extension gives, and -o FILE or standard output.
@@ -48,19 +50,41 @@ Format FormatOfOutput(const std::string& output,
                      std::string(choices));
 }
 
-// Where a command writes: the file -o names, or standard output where none is.
+// An AtomicFile as a stream's buffer, a block at a time as a file stream's, so that a failure
+// shows in the stream within one block.
+class AtomicFileBuffer : public std::streambuf {
+public:
+    explicit AtomicFileBuffer(AtomicFile& file);
+
+protected:
+    int_type overflow(int_type c) override;
+    int sync() override;
+
+private:
+    bool drain();
+
+    AtomicFile& file_;
+    char block_[BUFSIZ];
+};
+
+// Where a command writes: the file -o names, written whole or not at all (see AtomicFile), or
+// standard output where none is.
 class OutputFile {
 public:
     // Opens `path`, or takes `out` for an empty path. False, after "torus-silhouette: cannot
-    // write PATH" on `err`, when the file cannot be made.
+    // write PATH: REASON" on `err`, when the file cannot be made.
     bool open(const std::string& path, std::ostream& out, std::ostream& err);
     std::ostream& stream() { return *sink_; }
-    // Flushes. False, after "torus-silhouette: writing the output failed" on `err`, when any
-    // write failed.
+    // Flushes, and puts the file in place. False when any write failed, after "torus-silhouette:
+    // writing PATH failed: REASON" on `err` (the file and its temporary removed), or for
+    // standard output "torus-silhouette: writing the output failed".
     bool finish(std::ostream& err);
 
 private:
-    std::ofstream file_;
+    std::string path_;
+    AtomicFile file_;
+    AtomicFileBuffer buffer_{file_};
+    std::ostream stream_{&buffer_};
     std::ostream* sink_ = nullptr;
 };
 

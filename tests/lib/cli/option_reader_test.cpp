@@ -347,27 +347,4 @@ TEST(FormatNamed, TakesOnlyTheTablesNamesAsWritten)
     EXPECT_EQ(calculator::ExtensionOf("a/b."), "");
 }
 
-TEST(OutputFile, WritesTheFileOrStandardOutputAndSaysWhatFailed)
-{
-    std::ostringstream out, err;
-    calculator::OutputFile toOut;
-    ASSERT_TRUE(toOut.open("", out, err));
-    toOut.stream() << "rows\n";
-    EXPECT_TRUE(toOut.finish(err));
-    EXPECT_EQ(out.str(), "rows\n");
-
-    const std::string missing = testing::TempDir() + "no-such-folder/out.csv";
-    calculator::OutputFile unmade;
-    EXPECT_FALSE(unmade.open(missing, out, err));
-    EXPECT_EQ(err.str(), "torus-silhouette: cannot write " + missing + "\n");
-
-    err.str("");
-    calculator::OutputFile full;
-    ASSERT_TRUE(full.open("/dev/full", out, err));
-    full.stream() << std::string(1 << 16, 'x');
-    EXPECT_FALSE(full.finish(err));
-    EXPECT_EQ(err.str(), "torus-silhouette: writing the output failed\n");
-    EXPECT_EQ(out.str(), "rows\n");
-}
-
 }  // namespace

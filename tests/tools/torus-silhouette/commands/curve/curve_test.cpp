@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "commands/curve/curve_cli.h"
 #include "commands/curve/curve_export.h"
 #include "commands/headless/headless_driver.h"
+#include "common/output_files.h"
 #include "math/geometry/angle_constants.h"
 #include "math/silhouette/every_angle.h"
 #include "math/silhouette/silhouette_height.h"
@@ -301,6 +303,46 @@ TEST(Curve, OutputThatFailsIsReported)
     }
     EXPECT_NE(err.str().find("writing the output failed"), std::string::npos) << err.str();
     EXPECT_EQ(Curve({"-o", "/nonexistent-folder/curve.csv"}).status, 1);
+}
+
+// A -o file is there whole, the same bytes as standard output gets, or not at all, nor its
+// temporary: a write that fails gives status 1 and the system's reason. A device by name is
+// written in place.
+TEST(Curve, AnOutputFileIsWholeOrNotThere)
+{
+    const output_files::ScratchFolder dir;
+    const char* const formats[] = {"csv", "json", "dxf", "svg", "png"};
+    for (const char* format : formats) {
+        const std::string path = dir / (std::string("curve.") + format);
+        const Outcome written = Curve({"--step", "0.5", "-o", path});
+        ASSERT_EQ(written.status, 0) << format << written.err;
+        EXPECT_EQ(output_files::Slurp(path), Curve({"--step", "0.5", "--format", format}).out)
+            << format;
+        EXPECT_EQ(dir.entries(), std::set<std::string>{std::string("curve.") + format}) << format;
+        std::filesystem::remove(path);
+    }
+    for (const char* format : formats) {
+        const std::string path = dir / (std::string("curve.") + format);
+        Outcome failed;
+        {
+            const output_files::FileSizeLimit limit(4096);
+            ASSERT_TRUE(limit.set());
+            failed = Curve({"--step", "0.5", "-o", path});
+        }
+        EXPECT_EQ(failed.status, 1) << format;
+        EXPECT_EQ(failed.err, "torus-silhouette: writing " + path + " failed: File too large\n")
+            << format;
+        EXPECT_EQ(dir.entries(), std::set<std::string>{}) << format;
+    }
+    const std::string missing = dir / "missing/curve.csv";
+    const Outcome unmade = Curve({"-o", missing});
+    EXPECT_EQ(unmade.status, 1);
+    EXPECT_EQ(unmade.err,
+              "torus-silhouette: cannot write " + missing + ": No such file or directory\n");
+    const Outcome full = Curve({"--format", "csv", "-o", "/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "torus-silhouette: writing /dev/full failed: No space left on device\n");
+    EXPECT_EQ(dir.entries(), std::set<std::string>{});
 }
 
 // The JSON's coordinates are the CSV's texts (a whole number marked ".0" as the library marks

@@ -5,12 +5,14 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "commands/profile/profile_cli.h"
 #include "commands/scallop/scallop_cli.h"
+#include "common/output_files.h"
 #include "math/machining/scallop.h"
 
 namespace {
@@ -183,6 +185,51 @@ TEST(ProfileCommand, OutputNameGivesTheFormatOrIsRefused)
     EXPECT_EQ(Profile({"--lead", "10", "--format", "csv", "-o", txt}).status, 0);
     EXPECT_TRUE(std::filesystem::exists(txt));
     std::filesystem::remove_all(dir);
+}
+
+// A -o file is there whole, the same bytes as standard output gets, or not at all, nor its
+// temporary: a write that fails gives status 1 and the system's reason.
+TEST(ProfileCommand, AnOutputFileIsWholeOrNotThere)
+{
+    const output_files::ScratchFolder dir;
+    const std::vector<std::string> sheet = {"--lead", "10", "--tilt", "5", "--stepover", "4"};
+    const char* const formats[] = {"csv", "json", "svg", "png"};
+    for (const char* format : formats) {
+        const std::string path = dir / (std::string("profile.") + format);
+        std::vector<std::string> args = sheet;
+        args.insert(args.end(), {"-o", path});
+        const Outcome written = Profile(args);
+        ASSERT_EQ(written.status, 0) << format << written.err;
+        args = sheet;
+        args.insert(args.end(), {"--format", format});
+        EXPECT_EQ(output_files::Slurp(path), Profile(args).out) << format;
+        EXPECT_EQ(dir.entries(), std::set<std::string>{std::string("profile.") + format}) << format;
+        std::filesystem::remove(path);
+    }
+    for (const char* format : formats) {
+        const std::string path = dir / (std::string("profile.") + format);
+        std::vector<std::string> args = sheet;
+        args.insert(args.end(), {"-o", path});
+        Outcome failed;
+        {
+            const output_files::FileSizeLimit limit(4096);
+            ASSERT_TRUE(limit.set());
+            failed = Profile(args);
+        }
+        EXPECT_EQ(failed.status, 1) << format;
+        EXPECT_EQ(failed.err, "torus-silhouette: writing " + path + " failed: File too large\n")
+            << format;
+        EXPECT_EQ(dir.entries(), std::set<std::string>{}) << format;
+    }
+    const std::string missing = dir / "missing/profile.csv";
+    const Outcome unmade = Profile({"-o", missing});
+    EXPECT_EQ(unmade.status, 1);
+    EXPECT_EQ(unmade.err,
+              "torus-silhouette: cannot write " + missing + ": No such file or directory\n");
+    const Outcome full = Profile({"--format", "csv", "-o", "/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "torus-silhouette: writing /dev/full failed: No space left on device\n");
+    EXPECT_EQ(dir.entries(), std::set<std::string>{});
 }
 
 }  // namespace
