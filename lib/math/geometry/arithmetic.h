@@ -69,7 +69,7 @@ private:
 // the optimiser keeps every power the library's.
 inline double PlatformPow(double base, double exponent)
 {
-#if defined(__GNUC__)
+#if defined(__GNUC__) && !defined(__wasm__)  // an SSE register; WebAssembly has none
     asm("" : "+x"(exponent));
 #else
     volatile double hidden = exponent;

@@ -1,6 +1,7 @@
 #include "commands/curve/curve_export.h"
 
 #include "cli/curve_options.h"
+#include "io/curve_csv.h"
 
 #include <dxflib/dl_dxf.h>
 
@@ -15,20 +16,6 @@
 namespace curve {
 
 namespace {
-
-template <class T>
-void Put(std::ostream& out, T value)
-{
-    char buf[32];
-    out.write(buf, std::to_chars(buf, buf + sizeof buf, value).ptr - buf);
-}
-
-// -0 reads back as 0 and compares equal to it; written, it only looks like another number.
-template <class T>
-T Unsigned(T value)
-{
-    return value == 0 ? T(0) : value;
-}
 
 // A point as a JSON array: each coordinate the CSV's text, the fewest digits that read back to
 // the same float (8.106339, not the 8.106339454650879 of the float widened to a double), with
@@ -135,27 +122,6 @@ void StreamDxfWriter::dxfString(int gc, const std::string& value) const
 {
     code(gc);
     line(value.data(), value.size());
-}
-
-sections::CurveCounts WriteCurveCsv(const sections::CurveRequest& request, std::ostream& out,
-                                    const Progress& progress)
-{
-    out << "theta_deg,x,y,z,x_opposite,y_opposite,z_opposite,height\n";
-    return sections::ForEachSection(
-        request,
-        [&](const sections::CurveSection& s) {
-            Put(out, s.thetaDegrees);
-            for (float v :
-                 {s.point.X, s.point.Y, s.point.Z, s.opposite.X, s.opposite.Y, s.opposite.Z}) {
-                out.put(',');
-                Put(out, Unsigned(v));
-            }
-            out.put(',');
-            if (s.height) Put(out, Unsigned(*s.height));  // an empty cell where it cannot be formed
-            out.put('\n');
-            return bool(out);
-        },
-        progress);
 }
 
 sections::CurveCounts WriteCurveJson(const sections::CurveRequest& request, std::ostream& out,

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "io/curve_csv.h"
 #include "math/silhouette/silhouette_curve.h"
 
 namespace curve {
@@ -20,11 +21,8 @@ Progress PassProgress(const Progress& progress, const sections::CurveRequest& re
 
 // Each writes the curve of `request` to `out` section by section as it computes it, so memory
 // does not grow with the number of sections, and returns what was left out. Numbers are
-// written with "." and as many digits as read back to the same value (a coordinate to the same
-// float), and a zero without a sign. A write that fails stops
+// written as the CSV writes them (io/curve_csv.h). A write that fails stops
 // the computation; the caller sees it on `out`.
-sections::CurveCounts WriteCurveCsv(const sections::CurveRequest& request, std::ostream& out,
-                                    const Progress& progress = {});
 sections::CurveCounts WriteCurveJson(const sections::CurveRequest& request, std::ostream& out,
                                      const Progress& progress = {});
 // Both branches as 3D polylines, one pass over the sections for each; progress counts both.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/pass_options.h"
+#include "math/machining/setup_sheet.h"
 #include "plotting/offscreen_application.h"
 #include "plotting/picture.h"
 
@@ -91,48 +92,15 @@ private:
     double sx_ = 1, sy_ = 1;
 };
 
-// The first pass's profile, with a stretch of the shank's straight side beyond the corner where
-// it continues the profile.
-Points FirstPass(const machining::PassProfile& profile, double extra)
-{
-    Points points = profile.curve(600);
-    const double dx = profile.axisSin(), dy = profile.axisCos();
-    if (profile.shankAtRight()) {
-        const machining::ProfilePoint end = points.back();
-        points.push_back({end.across + extra * dx, end.up + extra * dy});
-    }
-    if (profile.shankAtLeft()) {
-        const machining::ProfilePoint end = points.front();
-        points.insert(points.begin(), {end.across + extra * dx, end.up + extra * dy});
-    }
-    return points;
-}
-
 // A point of the first pass's frame as the second pass places it.
 machining::ProfilePoint Place(const Sheet& sheet, machining::ProfilePoint q)
 {
-    const double s = sheet.scallop->stepover;
-    if (sheet.passes.pattern == machining::Pattern::Zigzag) q.across = -q.across;
-    if (!sheet.passes.surfaceRadius) return {q.across + s, q.up};
-    const double rho = *sheet.passes.surfaceRadius;
-    const double beta = -s / rho;  // turned about the axis at (0, -rho)
-    const double c = std::cos(beta), sn = std::sin(beta);
-    const double x = q.across, y = q.up + rho;
-    return {c * x - sn * y, sn * x + c * y - rho};
+    return machining::Place(sheet.passes, sheet.scallop->stepover, q);
 }
 
 Points Surface(const Sheet& sheet, double from, double to)
 {
-    Points points;
-    if (!sheet.passes.surfaceRadius) return {{from, 0}, {to, 0}};
-    const double rho = *sheet.passes.surfaceRadius, a = std::fabs(rho);
-    for (int i = 0; i <= 400; ++i) {
-        const double u = from + (to - from) * i / 400;
-        if (std::fabs(u) > a) continue;
-        const double w = std::sqrt(a * a - u * u);
-        points.push_back({u, rho > 0 ? w - rho : a - w});
-    }
-    return points;
+    return machining::Surface(sheet.passes, from, to);
 }
 
 void Paint(QPainter& painter, const Sheet& sheet)
@@ -141,7 +109,7 @@ void Paint(QPainter& painter, const Sheet& sheet)
     painter.setRenderHint(QPainter::Antialiasing);
     const machining::PassProfile profile(sheet.cutter, sheet.pose);
     const double size = sheet.cutter.R + sheet.cutter.r;
-    const Points first = FirstPass(profile, 1.5 * sheet.cutter.r);
+    const Points first = machining::FirstPass(profile, 1.5 * sheet.cutter.r);
     Points second;
     if (sheet.scallop)
         for (const auto& q : first) second.push_back(Place(sheet, q));
@@ -185,12 +153,7 @@ void Paint(QPainter& painter, const Sheet& sheet)
         detail.line(first, QPen(firstColour, 2));
         detail.line(second, QPen(secondColour, 2));
         // The height, from the design surface up to the cusp.
-        machining::ProfilePoint foot{c.across, 0};
-        if (sheet.passes.surfaceRadius) {
-            const double rho = *sheet.passes.surfaceRadius;
-            const double x = c.across, y = c.up + rho, d = std::hypot(x, y);
-            foot = {x * std::fabs(rho) / d, y * std::fabs(rho) / d - rho};
-        }
+        const machining::ProfilePoint foot = machining::CuspFoot(sheet.passes, c);
         detail.line({foot, c}, QPen(cuspColour, 1.2));
         detail.dot(c, cuspColour);
         detail.label(c, "h = " + Figure(sheet.scallop->height) + " mm", QPointF(8, -10));

@@ -1,10 +1,8 @@
 #include "commands/scallop/scallop_cli.h"
 
-#include <nlohmann/json.hpp>
-#include <optional>
-
 #include "cli/option_reader.h"
 #include "cli/pass_options.h"
+#include "cli/scallop_options.h"
 #include "io/output_file.h"
 
 namespace scallop {
@@ -36,28 +34,17 @@ using calculator::Shortest;
 
 int RunScallop(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    std::optional<double> stepover, height;
     bool json = false;
-    calculator::PassOptions pass;
+    calculator::ScallopOptions scallop;
     calculator::OptionReader options("scallop", kScallopUsage);
-    options.number("--stepover", stepover);
-    options.number("--height", height);
-    pass.addTo(options);
+    scallop.addTo(options);
     options.value("--format",
                   [&](const std::string& name) { json = calculator::JsonFormat(name); });
     machining::ScallopAnswer answer;
     machining::Passes passes;
     try {
         if (!options.read(args, out)) return 0;
-        if (stepover && height) throw InputError("--stepover and --height exclude each other");
-        if (!stepover && !height) throw InputError("give --stepover S or --height H");
-        if (stepover) calculator::CheckedStepover("--stepover", *stepover);
-        if (height) calculator::CheckedHeight("--height", *height);
-        passes = pass.passes();
-        const machining::ScallopSolver solver(pass.cutter(), pass.pose(), passes);
-        answer = stepover ? solver.forStepover(*stepover) : solver.forHeight(*height);
-        if (answer.refusal == machining::Refusal::NeverMeet)
-            throw InputError(calculator::kNeverMeetText);
+        answer = scallop.answer(passes);
     } catch (const std::invalid_argument& e) {
         return calculator::Refuse(e, err);
     }
@@ -67,14 +54,7 @@ int RunScallop(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     const machining::Scallop& s = answer.scallop;
     if (json) {
-        nlohmann::ordered_json doc;
-        doc["stepover"] = s.stepover;
-        doc["scallop_height"] = s.height;
-        doc["cusp"] = {{"across", s.cusp.across}, {"up", s.cusp.up}};
-        doc["pattern"] = calculator::PatternName(passes.pattern);
-        doc["surface_radius"] = passes.surfaceRadius ? nlohmann::ordered_json(*passes.surfaceRadius)
-                                                     : nlohmann::ordered_json(nullptr);
-        out << doc.dump() << '\n';
+        out << calculator::ScallopJson(s, passes) << '\n';
     } else {
         out << "stepover " << Shortest(s.stepover) << '\n'
             << "scallop_height " << Shortest(s.height) << '\n'

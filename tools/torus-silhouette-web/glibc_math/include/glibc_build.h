@@ -1,0 +1,16 @@
+// Included before each of glibc's sources: what glibc's own build defines for them.
+#include <errno.h>
+
+#define attribute_hidden
+#define attribute_tls_model_ie
+#define __glibc_likely(x) __builtin_expect((x), 1)
+#define __glibc_unlikely(x) __builtin_expect((x), 0)
+#define weak_alias(a, b)
+#define strong_alias(a, b)
+#define libm_hidden_def(x)
+#define libm_hidden_proto(x)
+#define __set_errno(e) (errno = (e))
+#define TOINT_INTRINSICS 0
+#define __frexp frexp
+#define __ldexp ldexp
+#define __always_inline __inline __attribute__((__always_inline__))

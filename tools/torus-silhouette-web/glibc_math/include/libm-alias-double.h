@@ -1,0 +1,2 @@
+// The functions are compiled under their public names.
+#define libm_alias_double(from, to)

@@ -1,0 +1,186 @@
+// The web page's entry points into the calculator, called from JavaScript. Each returns a JSON
+// text the page reads; the text stays valid until the next call.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calculator/commands.h"
+#include "calculator/scenario.h"
+#include "calculator/session.h"
+#include "cli/curve_options.h"
+#include "cli/option_reader.h"
+#include "cli/scallop_options.h"
+#include "io/curve_csv.h"
+#include "page_fields.h"
+#include "math/machining/setup_sheet.h"
+
+namespace {
+
+std::string g_answer;
+std::unique_ptr<web::PageFields> g_fields;
+std::unique_ptr<calculator::Session> g_session;
+
+const char* Answer(std::string text)
+{
+    g_answer = std::move(text);
+    return g_answer.c_str();
+}
+
+std::string ErrorObject(const std::string& message)
+{
+    std::string doc = "{\"error\":";
+    calculator::AppendJsonString(doc, message);
+    return doc += '}';
+}
+
+// A command line as the page hands it over: the arguments joined by U+001F, which no number
+// or option holds.
+std::vector<std::string> Arguments(const char* json)
+{
+    std::vector<std::string> args;
+    const std::string text(json);
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t to = text.find('\x1f', from);
+        args.push_back(text.substr(from, to == std::string::npos ? std::string::npos : to - from));
+        if (to == std::string::npos) break;
+        from = to + 1;
+    }
+    if (text.empty()) args.clear();
+    return args;
+}
+
+void AppendPoints(std::string& doc, const std::vector<machining::ProfilePoint>& points)
+{
+    doc += '[';
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i > 0) doc += ',';
+        doc += '[' + calculator::Shortest(points[i].across) + ',' +
+               calculator::Shortest(points[i].up) + ']';
+    }
+    doc += ']';
+}
+
+}  // namespace
+
+extern "C" {
+
+// The window's Load: a new session with every field at its initial text; numbers are written
+// with `separator`. Returns the fields.
+EMSCRIPTEN_KEEPALIVE const char* ts_start(const char* separator)
+{
+    g_session.reset();
+    g_fields = std::make_unique<web::PageFields>();
+    g_session = std::make_unique<calculator::Session>(*g_fields, separator);
+    return Answer(g_fields->textsJson());
+}
+
+// What the user typed into a field, by its control name.
+EMSCRIPTEN_KEEPALIVE void ts_type(const char* field, const char* text)
+{
+    if (const auto id = calculator::FieldByName(field)) g_fields->type(*id, text);
+}
+
+// Presses a button by its control name: {"steps": [{"set": [FIELD, TEXT]} | {"message": TEXT} |
+// {"failure": TEXT}, ...]} in the order the command took them.
+EMSCRIPTEN_KEEPALIVE const char* ts_press(const char* button)
+{
+    const auto id = calculator::ButtonByName(button);
+    if (!id) return Answer(ErrorObject("unknown button"));
+    calculator::Press(*id, *g_session);
+    return Answer("{\"steps\":" + g_fields->takeSteps() + "}");
+}
+
+// The scallop command's answer for its options (the arguments joined by U+001F):
+// {"json": TEXT, "sheet": {...}} with the text `scallop --format json` writes, {"gouge": TEXT}
+// or {"error": TEXT}.
+EMSCRIPTEN_KEEPALIVE const char* ts_scallop(const char* arguments)
+{
+    calculator::ScallopOptions scallop;
+    calculator::OptionReader options("scallop", "");
+    scallop.addTo(options);
+    machining::ScallopAnswer answer;
+    machining::Passes passes;
+    try {
+        std::ostringstream help;
+        options.read(Arguments(arguments), help);
+        answer = scallop.answer(passes);
+    } catch (const std::invalid_argument& e) {
+        return Answer(ErrorObject(e.what()));
+    }
+    if (answer.refusal == machining::Refusal::Gouges) {
+        std::string doc = "{\"gouge\":";
+        calculator::AppendJsonString(doc, calculator::GougeText(answer.gouge));
+        return Answer(doc += '}');
+    }
+    // The setup sheet's lines, as the profile command draws them.
+    const machining::Cutter cutter = scallop.pass.cutter();
+    const machining::Scallop& found = answer.scallop;
+    const double size = cutter.R + cutter.r;
+    const std::vector<machining::ProfilePoint> first =
+        machining::FirstPass(machining::PassProfile(cutter, scallop.pass.pose()), 1.5 * cutter.r);
+    std::vector<machining::ProfilePoint> second;
+    double from = 0, to = 0;
+    for (const machining::ProfilePoint& q : first) {
+        second.push_back(machining::Place(passes, found.stepover, q));
+        for (const machining::ProfilePoint& p : {q, second.back()})
+            if (p.up <= 2.5 * size) from = std::min(from, p.across), to = std::max(to, p.across);
+    }
+    const std::vector<machining::ProfilePoint> surface =
+        machining::Surface(passes, from - 0.05 * size, to + 0.05 * size);
+    std::string doc = "{\"json\":";
+    calculator::AppendJsonString(doc, calculator::ScallopJson(answer.scallop, passes));
+    doc += ",\"sheet\":{\"first\":";
+    AppendPoints(doc, first);
+    doc += ",\"second\":";
+    AppendPoints(doc, second);
+    doc += ",\"surface\":";
+    AppendPoints(doc, surface);
+    doc += ",\"marks\":";  // the second contact, the cusp and the surface below it
+    AppendPoints(doc, {machining::Place(passes, found.stepover, {0, 0}), found.cusp,
+                       machining::CuspFoot(passes, found.cusp)});
+    doc += "}}";
+    return Answer(doc);
+}
+
+// The curve command's CSV for its options (the cutter's, --from, --to, --step):
+// {"csv": TEXT, "notes": [TEXT, ...]} or {"error": TEXT}.
+EMSCRIPTEN_KEEPALIVE const char* ts_curve(const char* arguments)
+{
+    sections::CurveRequest request;
+    calculator::CutterOptions cutter;
+    calculator::OptionReader options("curve", "", calculator::MissingValue::UnknownOrMissing);
+    options.number("--from", request.from);
+    options.number("--to", request.to);
+    options.number("--step", request.step);
+    options.cutter(cutter);
+    try {
+        std::ostringstream help;
+        options.read(Arguments(arguments), help);
+        request.cutter = cutter.cutter();
+        calculator::CheckCurveRange(request);
+        // A page draws a few thousand points; the command line writes any number.
+        if (sections::SectionCount(request) > 100000)
+            throw calculator::InputError("more than 100000 sections: take a larger step");
+    } catch (const calculator::InputError& e) {
+        return Answer(ErrorObject(e.what()));
+    }
+    std::ostringstream csv;
+    const sections::CurveCounts counts = curve::WriteCurveCsv(request, csv);
+    std::string doc = "{\"csv\":";
+    calculator::AppendJsonString(doc, csv.str());
+    doc += ",\"notes\":[";
+    bool first = true;
+    for (const std::string& note : calculator::LeftOutNotes(counts)) {
+        if (!first) doc += ',';
+        first = false;
+        calculator::AppendJsonString(doc, note);
+    }
+    return Answer(doc += "]}");
+}
+
+}  // extern "C"
