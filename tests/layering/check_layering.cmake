@@ -3,7 +3,8 @@
 # headers (include/) only the standard library, and the bindings only the public headers.
 #   cmake -DROOT=<source tree> -P check_layering.cmake
 # A file's layer is its folder: lib/math/<subject>/, lib/<library>/,
-# tools/torus-silhouette/commands/<command>/, tools/torus-silhouette/window/, and so is an
+# tools/torus-silhouette/commands/<command>/, tools/torus-silhouette/window/,
+# tools/torus-silhouette-web/ (the web page), and so is an
 # include's: "math/geometry/cutter.h" names lib/math/geometry/, "commands/curve/curve_cli.h"
 # names a command.
 cmake_minimum_required(VERSION 3.25)
@@ -39,9 +40,11 @@ endforeach()
 list(APPEND allowed_commands/curve plotting)
 list(APPEND allowed_commands/profile plotting)
 set(allowed_window ${program_libraries} window)
+# The web page's entry points: the libraries below the public one, as the program's parts.
+set(allowed_web ${program_libraries} web)
 set(allowed_program ${program_libraries} plotting ${commands} window)
 set(allowed_bindings "")
-set(layers ${libraries} ${commands} window program bindings)
+set(layers ${libraries} ${commands} window program web bindings)
 
 # The libraries that belong to a layer: Qt to the pictures and the window (and the commands that
 # draw), dxflib to the curve command, pybind11 to the bindings; the mathematics uses none.
@@ -63,6 +66,8 @@ function(layer_of path out)
     set(layer window)
   elseif(relative MATCHES "^tools/torus-silhouette/[^/]+$")
     set(layer program)
+  elseif(relative MATCHES "^tools/torus-silhouette-web/")
+    set(layer web)
   elseif(relative MATCHES "^bindings/")
     set(layer bindings)
   endif()

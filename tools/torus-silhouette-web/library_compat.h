@@ -2,11 +2,12 @@
 
 // What Emscripten's C++ library (libc++ 13) lacks of C++20 and the native build uses, given to
 // the web build here (each source is compiled with this header included first): std::bit_cast,
-// and std::to_chars and std::from_chars for floating point, declared but not defined there, with the results of the native build's library: to_chars gives the
-// shortest digits that read back to the same value (the nearest of them to it), in fixed notation
-// unless scientific is shorter, or printf's exact digits for a precision; from_chars reads a
-// decimal as strtod does, correctly rounded, and refuses a value beyond the range, or one that
-// rounds to zero, with result_out_of_range, leaving the value as it was.
+// and std::to_chars and std::from_chars for floating point, declared but not defined there, with
+// the results of the native build's library: to_chars gives the shortest digits that read back to
+// the same value (the nearest of them to it), in fixed notation unless scientific is shorter, or
+// printf's exact digits for a precision; from_chars reads a decimal as strtod does, correctly
+// rounded, and refuses a value beyond the range, or one that rounds to zero, with
+// result_out_of_range, leaving the value as it was.
 
 #include <bit>
 #include <charconv>
@@ -61,8 +62,8 @@ int ShortestDigits(T value, char* digits, int& exponent)
             const std::uint64_t m = mantissa + static_cast<std::uint64_t>(step);
             if (m == 0) continue;
             char candidate[64];
-            std::snprintf(candidate, sizeof candidate, "%llue%d", static_cast<unsigned long long>(m),
-                          e - (count - 1));
+            std::snprintf(candidate, sizeof candidate, "%llue%d",
+                          static_cast<unsigned long long>(m), e - (count - 1));
             if (ReadBack<T>(candidate) != value) continue;
             const long double distance =
                 std::fabs(std::strtold(candidate, nullptr) - static_cast<long double>(value));
@@ -71,7 +72,8 @@ int ShortestDigits(T value, char* digits, int& exponent)
         }
         if (!ok) continue;
         char text2[32];
-        const int n = std::snprintf(text2, sizeof text2, "%llu", static_cast<unsigned long long>(found));
+        const int n =
+            std::snprintf(text2, sizeof text2, "%llu", static_cast<unsigned long long>(found));
         // A neighbour that carried into a new digit (9.99 + 1 unit) is one digit shorter.
         exponent = e + (n - count);
         int size = n;
@@ -85,8 +87,8 @@ int ShortestDigits(T value, char* digits, int& exponent)
 template <class T>
 std::to_chars_result Shortest(char* first, char* last, T value)
 {
-    if (std::isnan(value)) return Copy(first, last, std::signbit(value) ? "-nan" : "nan",
-                                      std::signbit(value) ? 4 : 3);
+    if (std::isnan(value))
+        return Copy(first, last, std::signbit(value) ? "-nan" : "nan", std::signbit(value) ? 4 : 3);
     std::string text = std::signbit(value) ? "-" : "";
     const T magnitude = std::fabs(value);
     if (std::isinf(value)) return Copy(first, last, (text + "inf").data(), text.size() + 3);

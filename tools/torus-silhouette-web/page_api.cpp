@@ -15,8 +15,8 @@
 #include "cli/option_reader.h"
 #include "cli/scallop_options.h"
 #include "io/curve_csv.h"
-#include "page_fields.h"
 #include "math/machining/setup_sheet.h"
+#include "page_fields.h"
 
 namespace {
 

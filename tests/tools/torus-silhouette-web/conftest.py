@@ -1,5 +1,6 @@
-"""The web page in a real browser: a localhost server for the built site and a headless
-Chromium driven through chromedriver, both started here and stopped at the end.
+"""The web page in a real browser: a localhost server for the built site and
+a headless Chromium driven through chromedriver, both started here and stopped
+at the end.
 
 The environment names what is tested: TORUS_WEB_SITE the built site folder,
 TORUS_SILHOUETTE the program it is compared with, TORUS_WEB_OUTPUT where the
@@ -51,12 +52,14 @@ def chromium_options(profile):
     browser = shutil.which("chromium") or shutil.which("chromium-browser")
     assert browser, "no chromium on PATH"
     options.binary_location = browser
-    for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update",
-                 "--disable-sync", "--lang=en-US", f"--user-data-dir={profile}"):
+    for flag in ("--headless", "--disable-gpu", "--disable-quic",
+                 "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync",
+                 "--lang=en-US", f"--user-data-dir={profile}"):
         options.add_argument(flag)
     if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")  # Chromium refuses its sandbox to root
+        # Chromium refuses its sandbox to root.
+        options.add_argument("--no-sandbox")
     return options
 
 
@@ -83,7 +86,8 @@ def set_viewport(driver, width, height):
 def open_page(driver, url, query=""):
     driver.get(url + query)
     WebDriverWait(driver, 30).until(
-        lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
+        lambda d: d.execute_script(
+            "return document.body.dataset.ready === 'true'"))
 
 
 @pytest.fixture
@@ -100,8 +104,9 @@ def run_program(*args, stdin=None):
 
 
 def headless_batch(scenarios, separator="."):
-    """Each scenario's {"events", "fields"} from the headless driver, in order."""
-    lines = "".join(json.dumps(s, ensure_ascii=False) + "\n" for s in scenarios)
+    """Each scenario's {"events", "fields"} from the headless driver."""
+    lines = "".join(json.dumps(s, ensure_ascii=False) + "\n"
+                    for s in scenarios)
     done = run_program("--headless", "--batch", "--jobs", "4",
                        "--decimal-separator", separator, stdin=lines)
     assert done.returncode == 0, done.stderr

@@ -1,98 +1,103 @@
-"""Fuse multiplications into the additions that use them, in LLVM IR text, as GCC's
--ffp-contract=fast does: a product whose every use is an addition or subtraction in its own
-block becomes an fma in each of them; products are taken in order."""
+"""Fuses multiplications into the additions that use them, in LLVM IR text,
+as GCC does at -ffp-contract=fast on a target with fused multiply-adds.
+
+GCC's rule, taken product by product in the order of the code: a product of
+doubles whose every use is an addition or a subtraction in its own block
+becomes a fused multiply-add in each of them (a*b + c, a*b - c, c - a*b);
+a product with any other use, or a use in another block, stays as it is.
+
+    fuse_products.py IN.ll OUT.ll
+"""
 import re
 import sys
 
-DEF = re.compile(r'^\s*(%[\w.]+) = fmul (?:[a-z ]*?)?double (%?[\w.+-]+), (%?[\w.+-]+)\s*$')
-ARITH = re.compile(r'^(\s*)(%[\w.]+) = (fadd|fsub) (?:[a-z ]*?)?double (%?[\w.+-]+), (%?[\w.+-]+)\s*$')
+NAME = r'%[\w.]+'
+VALUE = r'%?[\w.+-]+'
+PRODUCT = re.compile(rf'^\s*({NAME}) = fmul double ({VALUE}), ({VALUE})\s*$')
+SUM = re.compile(
+    rf'^(\s*)({NAME}) = (fadd|fsub) double ({VALUE}), ({VALUE})\s*$')
 LABEL = re.compile(r'^([\w.]+):')
+FMA = 'call double @llvm.fma.f64'
+
+
+def fused_use(line, product, a, b, fresh):
+    """The lines that replace an addition or subtraction of the product."""
+    indent, result, op, x, y = SUM.match(line).groups()
+    if op == 'fadd':
+        c = y if x == product else x
+        return [f'{indent}{result} = {FMA}(double {a}, double {b}, '
+                f'double {c})']
+    negated = f'%fuse.{fresh}'
+    if x == product:  # a*b - c
+        return [f'{indent}{negated} = fneg double {y}',
+                f'{indent}{result} = {FMA}(double {a}, double {b}, '
+                f'double {negated})']
+    return [f'{indent}{negated} = fneg double {a}',  # c - a*b
+            f'{indent}{result} = {FMA}(double {negated}, double {b}, '
+            f'double {x})']
+
+
+def fuse_function(body, fresh):
+    """The function's lines with its products fused; the count fused."""
+    blocks, current = [], 'entry'
+    for line in body:
+        label = LABEL.match(line)
+        if label:
+            current = label.group(1)
+        blocks.append(current)
+    fused = 0
+    k = 0
+    while k < len(body):
+        product = PRODUCT.match(body[k])
+        if not product:
+            k += 1
+            continue
+        name, a, b = product.groups()
+        used = re.compile(re.escape(name) + r'(?![\w.])')
+        uses = [u for u in range(len(body)) if u != k and used.search(body[u])]
+
+        def fusable(u):
+            s = SUM.match(body[u])
+            return (s and blocks[u] == blocks[k]
+                    and not (s.group(4) == name and s.group(5) == name))
+        if not uses or not all(fusable(u) for u in uses):
+            k += 1
+            continue
+        # The product stays, dead: LLVM numbers its unnamed values in order.
+        replaced = {}
+        for u in uses:
+            fresh[0] += 1
+            replaced[u] = fused_use(body[u], name, a, b, fresh[0])
+        new_body, new_blocks = [], []
+        for i, (line, block) in enumerate(zip(body, blocks)):
+            for part in replaced.get(i, [line]):
+                new_body.append(part)
+                new_blocks.append(block)
+        body, blocks = new_body, new_blocks
+        fused += 1
+        k += 1
+    return body, fused
 
 
 def main(path_in, path_out):
     lines = open(path_in).read().split('\n')
-    out = []
-    i = 0
-    counter = [0]
-    fused = 0
+    out, fresh, fused, i = [], [0], 0, 0
     while i < len(lines):
-        line = lines[i]
-        if line.startswith('define '):
-            j = i
-            while lines[j] != '}':
-                j += 1
-            body = lines[i:j + 1]
-            body, n = fuse_function(body, counter)
-            fused += n
+        if lines[i].startswith('define '):
+            end = lines.index('}', i)
+            body, count = fuse_function(lines[i:end + 1], fresh)
             out.extend(body)
-            i = j + 1
+            fused += count
+            i = end + 1
         else:
-            out.append(line)
+            out.append(lines[i])
             i += 1
     text = '\n'.join(out)
     if 'declare double @llvm.fma.f64' not in text:
         text += '\ndeclare double @llvm.fma.f64(double, double, double)\n'
-    open(path_out, 'w').write(text)
-    print(f'{path_in}: {fused} fused', file=sys.stderr)
-
-
-def fuse_function(body, counter):
-    block = []
-    current = 'entry'
-    for line in body:
-        m = LABEL.match(line)
-        if m:
-            current = m.group(1)
-        block.append(current)
-    fused = 0
-    k = 0
-    while k < len(body):
-        m = DEF.match(body[k])
-        if not m:
-            k += 1
-            continue
-        name, a, b = m.groups()
-        use = re.compile(re.escape(name) + r'(?![\w.])')
-        uses = [u for u in range(len(body)) if u != k and use.search(body[u])]
-        ok = bool(uses)
-        for u in uses:
-            am = ARITH.match(body[u])
-            if not am or block[u] != block[k]:
-                ok = False
-                break
-            x, y = am.group(4), am.group(5)
-            if x == name and y == name:
-                ok = False
-                break
-        if not ok:
-            k += 1
-            continue
-        for u in uses:
-            am = ARITH.match(body[u])
-            indent, res, op, x, y = am.groups()
-            counter[0] += 1
-            t = f'%fuse.{counter[0]}'
-            if op == 'fadd':
-                c = y if x == name else x
-                body[u] = f'{indent}{res} = call double @llvm.fma.f64(double {a}, double {b}, double {c})'
-            elif x == name:  # a*b - c
-                body[u] = (f'{indent}{t} = fneg double {y}\n'
-                           f'{indent}{res} = call double @llvm.fma.f64(double {a}, double {b}, double {t})')
-            else:  # c - a*b
-                body[u] = (f'{indent}{t} = fneg double {a}\n'
-                           f'{indent}{res} = call double @llvm.fma.f64(double {t}, double {b}, double {x})')
-        # The product stays, dead: LLVM's values are numbered in order.
-        fused += 1
-        # The rewritten lines may hold two instructions: split them so indices stay lines.
-        new = []
-        newblock = []
-        for line, blk in zip(body, block):
-            for part in line.split('\n'):
-                new.append(part)
-                newblock.append(blk)
-        body, block = new, newblock
-        k += 1
-    return body, fused
+    with open(path_out, 'w') as f:
+        f.write(text)
+    print(f'{path_in}: {fused} products fused', file=sys.stderr)
 
 
 if __name__ == '__main__':

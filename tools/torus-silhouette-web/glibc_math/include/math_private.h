@@ -7,53 +7,53 @@
 #include <stdint.h>
 #include <string.h>
 
-#define EXTRACT_WORDS64(i, d)       \
-    do {                            \
-        double d_ = (d);            \
-        memcpy(&(i), &d_, 8);       \
+#define EXTRACT_WORDS64(i, d) \
+    do {                      \
+        double d_ = (d);      \
+        memcpy(&(i), &d_, 8); \
     } while (0)
-#define INSERT_WORDS64(d, i)        \
-    do {                            \
-        uint64_t i_ = (i);          \
-        memcpy(&(d), &i_, 8);       \
+#define INSERT_WORDS64(d, i)  \
+    do {                      \
+        uint64_t i_ = (i);    \
+        memcpy(&(d), &i_, 8); \
     } while (0)
-#define EXTRACT_WORDS(hi, lo, d)    \
-    do {                            \
-        uint64_t w_;                \
-        EXTRACT_WORDS64(w_, d);     \
+#define EXTRACT_WORDS(hi, lo, d)     \
+    do {                             \
+        uint64_t w_;                 \
+        EXTRACT_WORDS64(w_, d);      \
         (hi) = (uint32_t)(w_ >> 32); \
-        (lo) = (uint32_t)w_;        \
+        (lo) = (uint32_t)w_;         \
     } while (0)
-#define GET_HIGH_WORD(hi, d)        \
-    do {                            \
-        uint64_t w_;                \
-        EXTRACT_WORDS64(w_, d);     \
+#define GET_HIGH_WORD(hi, d)         \
+    do {                             \
+        uint64_t w_;                 \
+        EXTRACT_WORDS64(w_, d);      \
         (hi) = (uint32_t)(w_ >> 32); \
     } while (0)
-#define GET_LOW_WORD(lo, d)         \
-    do {                            \
-        uint64_t w_;                \
-        EXTRACT_WORDS64(w_, d);     \
-        (lo) = (uint32_t)w_;        \
+#define GET_LOW_WORD(lo, d)     \
+    do {                        \
+        uint64_t w_;            \
+        EXTRACT_WORDS64(w_, d); \
+        (lo) = (uint32_t)w_;    \
     } while (0)
 #define INSERT_WORDS(d, hi, lo)                                          \
     do {                                                                 \
         uint64_t w_ = ((uint64_t)(uint32_t)(hi) << 32) | (uint32_t)(lo); \
         INSERT_WORDS64(d, w_);                                           \
     } while (0)
-#define SET_HIGH_WORD(d, hi)                                           \
-    do {                                                               \
-        uint64_t w_;                                                   \
-        EXTRACT_WORDS64(w_, d);                                        \
-        w_ = (w_ & 0xffffffffu) | ((uint64_t)(uint32_t)(hi) << 32);    \
-        INSERT_WORDS64(d, w_);                                         \
+#define SET_HIGH_WORD(d, hi)                                        \
+    do {                                                            \
+        uint64_t w_;                                                \
+        EXTRACT_WORDS64(w_, d);                                     \
+        w_ = (w_ & 0xffffffffu) | ((uint64_t)(uint32_t)(hi) << 32); \
+        INSERT_WORDS64(d, w_);                                      \
     } while (0)
-#define SET_LOW_WORD(d, lo)                                      \
-    do {                                                         \
-        uint64_t w_;                                             \
-        EXTRACT_WORDS64(w_, d);                                  \
-        w_ = (w_ & 0xffffffff00000000ull) | (uint32_t)(lo);      \
-        INSERT_WORDS64(d, w_);                                   \
+#define SET_LOW_WORD(d, lo)                                 \
+    do {                                                    \
+        uint64_t w_;                                        \
+        EXTRACT_WORDS64(w_, d);                             \
+        w_ = (w_ & 0xffffffff00000000ull) | (uint32_t)(lo); \
+        INSERT_WORDS64(d, w_);                              \
     } while (0)
 
 #define __ieee754_sqrt(x) sqrt(x)
