@@ -1,9 +1,9 @@
 # Builds the .debs from BUILD_DIR into SCRATCH, runs lintian on each (no error may remain), then
 # unpacks them and runs what they hold: the program headless, the Python module's import, and the
-# consumer example against the library's and the -dev package's files alone.
+# consumer example against the library's and the -dev package's files alone; the web page's files.
 #   cmake -DBUILD_DIR=<build> -DSCRATCH=<folder> -DLINTIAN=<lintian> -DLIBDIR=<library folder>
-#         [-DPYTHON=<python3>] [-DCONSUMER_CHECK=<check_consumer.cmake> -DSOURCE=<consumer>
-#         -DCXX=<c++> -DPKG_CONFIG=<pkg-config>] -P check_package.cmake
+#         [-DPYTHON=<python3>] [-DWEB=ON] [-DCONSUMER_CHECK=<check_consumer.cmake>
+#         -DSOURCE=<consumer> -DCXX=<c++> -DPKG_CONFIG=<pkg-config>] -P check_package.cmake
 file(REMOVE_RECURSE "${SCRATCH}")
 execute_process(COMMAND cpack -G DEB --config "${BUILD_DIR}/CPackConfig.cmake" -B "${SCRATCH}"
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -13,6 +13,9 @@ endif()
 set(names torus-silhouette libtorus-silhouette1 libtorus-silhouette-dev)
 if(PYTHON)
   list(APPEND names python3-torus-silhouette)
+endif()
+if(WEB)
+  list(APPEND names torus-silhouette-web)
 endif()
 foreach(name IN LISTS names)
   file(GLOB deb_${name} "${SCRATCH}/${name}_*.deb")
@@ -83,4 +86,24 @@ if(CONSUMER_CHECK)
 endif()
 if(DOCS AND NOT EXISTS "${dev_root}/usr/share/doc/libtorus-silhouette-dev/html/index.html")
   message(FATAL_ERROR "the -dev package holds no API reference")
+endif()
+
+# The web page's package: the page and its WebAssembly module where a static server finds them.
+if(WEB)
+  set(web "${root}/usr/share/torus-silhouette/web")
+  foreach(file index.html page.js page.css service-worker.js illustration.png
+               torus-silhouette.js torus-silhouette.wasm)
+    if(NOT EXISTS "${web}/${file}")
+      message(FATAL_ERROR "the web package holds no ${file}")
+    endif()
+  endforeach()
+  file(READ "${web}/torus-silhouette.wasm" magic LIMIT 4 HEX)
+  if(NOT magic STREQUAL "0061736d")
+    message(FATAL_ERROR "the web package's module is no WebAssembly: ${magic}")
+  endif()
+  execute_process(COMMAND dpkg-deb -f "${deb_torus-silhouette-web}" Architecture
+                  OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT arch STREQUAL "all")
+    message(FATAL_ERROR "the web package is for ${arch}, not all")
+  endif()
 endif()
