@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,15 @@ namespace {
 std::string g_answer;
 std::unique_ptr<web::PageFields> g_fields;
 std::unique_ptr<calculator::Session> g_session;
+
+// The last scallop answered, for its setup sheet.
+struct Answered {
+    machining::Cutter cutter;
+    machining::Pose pose;
+    machining::Passes passes;
+    machining::Scallop scallop;
+};
+std::optional<Answered> g_scallop;
 
 const char* Answer(std::string text)
 {
@@ -96,10 +106,11 @@ EMSCRIPTEN_KEEPALIVE const char* ts_press(const char* button)
 }
 
 // The scallop command's answer for its options (the arguments joined by U+001F):
-// {"json": TEXT, "sheet": {...}} with the text `scallop --format json` writes, {"gouge": TEXT}
-// or {"error": TEXT}.
+// {"json": TEXT} with the text `scallop --format json` writes, {"gouge": TEXT} or
+// {"error": TEXT}.
 EMSCRIPTEN_KEEPALIVE const char* ts_scallop(const char* arguments)
 {
+    g_scallop.reset();
     calculator::ScallopOptions scallop;
     calculator::OptionReader options("scallop", "");
     scallop.addTo(options);
@@ -117,12 +128,25 @@ EMSCRIPTEN_KEEPALIVE const char* ts_scallop(const char* arguments)
         calculator::AppendJsonString(doc, calculator::GougeText(answer.gouge));
         return Answer(doc += '}');
     }
-    // The setup sheet's lines, as the profile command draws them.
-    const machining::Cutter cutter = scallop.pass.cutter();
-    const machining::Scallop& found = answer.scallop;
+    g_scallop = Answered{scallop.pass.cutter(), scallop.pass.pose(), passes, answer.scallop};
+    std::string doc = "{\"json\":";
+    calculator::AppendJsonString(doc, calculator::ScallopJson(answer.scallop, passes));
+    return Answer(doc += '}');
+}
+
+// The setup sheet's lines for the last scallop answered, as the profile command draws them:
+// {"first": [[ACROSS, UP], ...], "second", "surface", "marks": [the second contact, the cusp,
+// the surface below it]}, or {} when the last question had no answer.
+EMSCRIPTEN_KEEPALIVE const char* ts_scallop_sheet()
+{
+    if (!g_scallop) return Answer("{}");
+    const Answered& a = *g_scallop;
+    const machining::Cutter& cutter = a.cutter;
+    const machining::Passes& passes = a.passes;
+    const machining::Scallop& found = a.scallop;
     const double size = cutter.R + cutter.r;
     const std::vector<machining::ProfilePoint> first =
-        machining::FirstPass(machining::PassProfile(cutter, scallop.pass.pose()), 1.5 * cutter.r);
+        machining::FirstPass(machining::PassProfile(cutter, a.pose), 1.5 * cutter.r);
     std::vector<machining::ProfilePoint> second;
     double from = 0, to = 0;
     for (const machining::ProfilePoint& q : first) {
@@ -132,9 +156,7 @@ EMSCRIPTEN_KEEPALIVE const char* ts_scallop(const char* arguments)
     }
     const std::vector<machining::ProfilePoint> surface =
         machining::Surface(passes, from - 0.05 * size, to + 0.05 * size);
-    std::string doc = "{\"json\":";
-    calculator::AppendJsonString(doc, calculator::ScallopJson(answer.scallop, passes));
-    doc += ",\"sheet\":{\"first\":";
+    std::string doc = "{\"first\":";
     AppendPoints(doc, first);
     doc += ",\"second\":";
     AppendPoints(doc, second);
@@ -143,7 +165,7 @@ EMSCRIPTEN_KEEPALIVE const char* ts_scallop(const char* arguments)
     doc += ",\"marks\":";  // the second contact, the cusp and the surface below it
     AppendPoints(doc, {machining::Place(passes, found.stepover, {0, 0}), found.cusp,
                        machining::CuspFoot(passes, found.cusp)});
-    doc += "}}";
+    doc += '}';
     return Answer(doc);
 }
 

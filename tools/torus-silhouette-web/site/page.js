@@ -42,18 +42,23 @@ function fieldInputs() {
   return document.querySelectorAll('#Form1 input[data-field]');
 }
 
-// A press: the fields' texts as typed, then the command's steps in its order, waiting at each
-// message until it is closed, as the window's command waits at its boxes.
+// The command of a press: the fields' texts as typed go to the module, which runs the command
+// and hands back its steps.
+page.run = (button) => {
+  for (const input of fieldInputs()) {
+    page.module.ccall('ts_type', null, ['string', 'string'], [input.dataset.field, input.value]);
+  }
+  return call('ts_press', button).steps;
+};
+
+// A press: the command's steps in its order, waiting at each message until it is closed, as the
+// window's command waits at its boxes.
 async function press(button) {
   if (page.busy) return;
   page.busy = true;
   document.body.dataset.busy = 'true';
   try {
-    for (const input of fieldInputs()) {
-      page.module.ccall('ts_type', null, ['string', 'string'], [input.dataset.field, input.value]);
-    }
-    const answer = call('ts_press', button);
-    for (const step of answer.steps) {
+    for (const step of page.run(button)) {
       if (step.set) {
         const input = document.getElementById(step.set[0]);
         input.value = step.set[1];
@@ -272,7 +277,7 @@ function answerScallop() {
     dd.dataset.key = key;
     figures.append(dd);
   }
-  drawSheet(answer.sheet);
+  drawSheet(call('ts_scallop_sheet'));
 }
 
 // --- The silhouette curve ---------------------------------------------------------------------
