@@ -78,7 +78,7 @@ bool CutterOptions::take(std::string_view name, double value)
     return to != nullptr;
 }
 
-geometry::Cutter CutterOptions::cutter() const
+geometry::Cutter CutterOptions::cutter(FlatEndMill flat) const
 {
     geometry::Cutter cutter = geometry::kDefaultCutter;
     CheckFeed(feed_);
@@ -92,7 +92,12 @@ geometry::Cutter CutterOptions::cutter() const
         // as the window does.
         if (!(*diameter_ > 0))
             throw InputError(D + " must be above 0, not " + Shortest(*diameter_));
-        if (!(*corner_ > 0)) throw InputError(r + " must be above 0, not " + Shortest(*corner_));
+        if (!(*corner_ >= 0))
+            throw InputError(r + " must be at least 0, not " + Shortest(*corner_));
+        if (*corner_ == 0 && flat == FlatEndMill::Refused)
+            throw InputError(r +
+                             " 0 is a flat end mill, which has no torus and so no silhouette "
+                             "curve or angles; profile gives its profile");
         if (*corner_ > *diameter_ / 2)
             throw InputError(r + " " + Shortest(*corner_) + " is more than half the " + D + " " +
                              Shortest(*diameter_) + ": no tool has a corner wider than its radius");

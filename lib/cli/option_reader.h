@@ -64,6 +64,11 @@ struct CutterNames {
 inline constexpr CutterNames kCutterOptionNames{"--major-radius", "--minor-radius", "--diameter",
                                                 "--corner-radius", "--vector"};
 
+// Whether a diameter with a corner radius of 0, a flat end mill, is a cutter to a front: to the
+// sweep and the passes it is; the silhouette curve and its angles are the torus's, which a flat
+// end mill has not.
+enum class FlatEndMill { Taken, Refused };
+
 // The cutter by its two radii or, as a tool sheet gives it, by diameter and corner radius
 // (R = D/2 - r), never both, and its feed vector. What is not given is geometry::kDefaultCutter.
 class CutterOptions {
@@ -77,9 +82,10 @@ public:
     void setFeed(geometry::Feed V) { feed_ = V; }
 
     // The cutter given. InputError for a feed of 0,0,0; for diameter and radii together, or one
-    // of D and r alone; and for a diameter and corner radius no tool has (D or r not above 0,
-    // r above D/2). The two radii take any numbers.
-    geometry::Cutter cutter() const;
+    // of D and r alone; for a diameter and corner radius no tool has (D not above 0, r below 0
+    // or above D/2); and for r = 0 where flat end mills are refused, saying why. The two radii
+    // take any numbers.
+    geometry::Cutter cutter(FlatEndMill flat = FlatEndMill::Taken) const;
     const CutterNames& names() const { return names_; }
 
 private:

@@ -11,6 +11,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace sweep {
 
@@ -153,23 +154,44 @@ public:
     void encode(MeshChunk& chunk) const override
     {
         std::string& out = chunk.encoded;
-        out.reserve(chunk.triangles.size() * 50);
+        out.reserve(chunk.triangles.size() * kFacetBytes);
         for (const auto& t : chunk.triangles) {
-            const swept::Vec3 &a = chunk.vertices[t[0]].point, &b = chunk.vertices[t[1]].point,
-                              &c = chunk.vertices[t[2]].point;
-            for (double v : Normal(chunk, t)) PutSingle(out, v);
-            for (const swept::Vec3* p : {&a, &b, &c})
-                for (double v : {p->x, p->y, p->z}) PutSingle(out, v);
+            std::array<std::array<double, 3>, 3> p;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const swept::Vec3& v = chunk.vertices[t[k]].point;
+                p[k] = {Single(v.x), Single(v.y), Single(v.z)};
+            }
+            // The facet as single precision holds it: its normal from those corners, so that a
+            // reader finds the one it computes; a sliver that rounding turned over is turned back
+            // to the side of the cutter's normals, one that it flattened is left out.
+            std::array<double, 3> n = Cross(p[0], p[1], p[2]);
+            double side = 0;
+            for (std::uint32_t i : t) {
+                const swept::Vec3& m = chunk.vertices[i].normal;
+                side += n[0] * m.x + n[1] * m.y + n[2] * m.z;
+            }
+            if (side < 0) {
+                std::swap(p[1], p[2]);
+                n = Cross(p[0], p[1], p[2]);
+            }
+            const double scale = std::max({std::abs(n[0]), std::abs(n[1]), std::abs(n[2])});
+            if (!(scale > 0)) continue;
+            const double x = n[0] / scale, y = n[1] / scale, z = n[2] / scale;
+            const double length = std::sqrt(x * x + y * y + z * z);
+            for (double v : {x / length, y / length, z / length}) PutSingle(out, v);
+            for (const auto& corner : p)
+                for (double v : corner) PutSingle(out, v);
             PutLittleEndian(out, std::uint16_t{0});
         }
     }
 
     void write(const MeshChunk& chunk) override
     {
-        if (triangleCount_ + chunk.triangles.size() > kMaxIndex)
+        const std::size_t facets = chunk.encoded.size() / kFacetBytes;
+        if (triangleCount_ + facets > kMaxIndex)
             throw WriteError("more than 4294967295 triangles, beyond what STL counts");
         triangles_.write(chunk.encoded);
-        triangleCount_ += chunk.triangles.size();
+        triangleCount_ += facets;
     }
 
     void finish() override
@@ -180,6 +202,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t kFacetBytes = 50;
+
     static std::string Header()
     {
         std::string header = "binary STL, torus-silhouette sweep";
@@ -188,39 +212,26 @@ private:
         return header;
     }
 
-    static void PutSingle(std::string& out, double v)
+    // A coordinate as single precision holds it, refused where it cannot.
+    static double Single(double v)
     {
         if (!(std::abs(v) <= std::numeric_limits<float>::max()))
             throw WriteError("a coordinate beyond single precision, which STL cannot hold");
+        return static_cast<float>(v);
+    }
+
+    static void PutSingle(std::string& out, double v)
+    {
         PutLittleEndian(out, static_cast<float>(v));
     }
 
-    // The facet's own normal, turned to the side of the cutter's outward normals at its
-    // corners; their mean where the facet has no area.
-    static std::array<double, 3> Normal(const MeshChunk& chunk,
-                                        const std::array<std::uint32_t, 3>& t)
+    static std::array<double, 3> Cross(const std::array<double, 3>& a,
+                                       const std::array<double, 3>& b,
+                                       const std::array<double, 3>& c)
     {
-        const swept::Vec3 &a = chunk.vertices[t[0]].point, &b = chunk.vertices[t[1]].point,
-                          &c = chunk.vertices[t[2]].point;
-        const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
-        const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
-        std::array<double, 3> n{uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
-        std::array<double, 3> mean{0, 0, 0};
-        for (std::uint32_t i : t) {
-            mean[0] += chunk.vertices[i].normal.x;
-            mean[1] += chunk.vertices[i].normal.y;
-            mean[2] += chunk.vertices[i].normal.z;
-        }
-        if (n[0] * mean[0] + n[1] * mean[1] + n[2] * mean[2] < 0)
-            for (double& v : n) v = -v;
-        for (const auto& w : {n, mean}) {
-            const double scale = std::max({std::abs(w[0]), std::abs(w[1]), std::abs(w[2])});
-            if (!(scale > 0) || !std::isfinite(scale)) continue;
-            const double x = w[0] / scale, y = w[1] / scale, z = w[2] / scale;
-            const double length = std::sqrt(x * x + y * y + z * z);
-            return {x / length, y / length, z / length};
-        }
-        return {0, 0, 0};
+        const double ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
+        const double vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
+        return {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
     }
 
     CountsFirst triangles_;

@@ -50,10 +50,10 @@ PlannedMove Plan(const PathMove& move, const PathSweepRequest& request)
         R = move.cutter->diameter / 2 - move.cutter->cornerRadius;
         r = move.cutter->cornerRadius;
         cutterLine = move.cutter->line;
-        if (!(r > 0) || !(R >= 0) || !std::isfinite(R))
+        if (!(r >= 0) || !(R >= 0) || !std::isfinite(R) || R + r == 0)
             throw PathError(LineText(cutterLine) +
-                            "CUTTER: a bull-nose cutter needs a corner radius above 0 and at most "
-                            "half the diameter");
+                            "CUTTER: a cutter needs a diameter above 0 and a corner radius from 0 "
+                            "to half the diameter");
     } else {
         R = geometry::kDefaultCutter.R;
         r = geometry::kDefaultCutter.r;
@@ -225,9 +225,11 @@ void CheckSweepRequest(const PathSweepRequest& request, std::uint64_t sections, 
     if (steps > swept::MaxSteps)
         throw InputError(stepsName + " takes a whole number from 1 to " +
                          std::to_string(swept::MaxSteps) + ", not " + std::to_string(steps));
-    if (request.cutter && (!(request.cutter->r > 0) || !(request.cutter->R >= 0)))
+    if (request.cutter && (!(request.cutter->r >= 0) || !(request.cutter->R >= 0) ||
+                           request.cutter->R + request.cutter->r == 0))
         throw InputError(
-            "a bull-nose cutter needs a corner radius above 0 and at most half the diameter");
+            "a cutter needs R >= 0 and r >= 0, not both 0: a diameter above 0 and a "
+            "corner radius from 0 to half the diameter");
     if (request.fluteLength) {
         if (!(*request.fluteLength > 0)) throw InputError(fluteName + " takes a length above 0");
         if (request.cutter && !(*request.fluteLength >= request.cutter->r))

@@ -45,9 +45,10 @@ struct SweepNames {
 inline constexpr SweepNames kSweepOptionNames{"--sections", "--steps", "--flute-length"};
 
 // Refuses, with an InputError naming the option, a request that cannot be swept: fewer than 3
-// or more than kMaxSections sections, steps above swept::MaxSteps, a cutter that is no bull-nose
-// cutter (r <= 0 or R < 0), a flute length not above 0 or, with a cutter, shorter than its
-// corner radius. Sections and steps come as the caller read them, unbounded.
+// or more than kMaxSections sections, steps above swept::MaxSteps, a cutter that is no end mill
+// (r < 0, R < 0, or both 0; r = 0 is a flat end mill), a flute length not above 0 or, with a
+// cutter, shorter than its corner radius. Sections and steps come as the caller read them,
+// unbounded.
 void CheckSweepRequest(const PathSweepRequest& request, std::uint64_t sections, std::uint64_t steps,
                        const SweepNames& names = kSweepOptionNames);
 

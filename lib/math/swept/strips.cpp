@@ -1,7 +1,9 @@
 // Joining branches instant to instant: a piece is joined to a piece of its group at the next
 // instant when each is the other's only candidate (both open or both closed, and on the corner
 // overlapping in section angles); a joined pair is zipped into triangles, stepping along
-// whichever side lags in its share of arc length.
+// whichever side lags in its share of arc length. A strip's direction along its curve and in
+// time says nothing of which side is out, and a strip turns over where its curve folds, so each
+// triangle is wound by its own vertices' outward normals.
 
 #include "math/swept/strips.h"
 
@@ -59,9 +61,10 @@ void Strips::Emit(Piece& p, double tau)
         // The two rims of one instant.
         const std::uint32_t N = n_;
         for (std::uint32_t j = 0; j < N; ++j) {
-            const std::uint32_t a = p.first + j, b = p.first + (j + 1) % N;
-            v_.Triangle(a, b, a + N);
-            v_.Triangle(b, b + N, a + N);
+            const std::uint32_t a = j, b = (j + 1) % N;
+            Face(p.nodes[a], p.nodes[b], p.nodes[a + N], p.first + a, p.first + b, p.first + a + N);
+            Face(p.nodes[b], p.nodes[b + N], p.nodes[a + N], p.first + b, p.first + b + N,
+                 p.first + a + N);
         }
     }
 }
@@ -101,17 +104,32 @@ void Strips::Zip(const Piece& a, const Piece& b)
     const std::size_t na = a.nodes.size(), nb = b.nodes.size();
     auto ia = [&](std::size_t i) { return a.first + static_cast<std::uint32_t>(i % na); };
     auto ib = [&](std::size_t j) { return b.first + static_cast<std::uint32_t>(j % nb); };
+    auto nodeA = [&](std::size_t i) -> const Node& { return a.nodes[i % na]; };
+    auto nodeB = [&](std::size_t j) -> const Node& { return b.nodes[j % nb]; };
     std::size_t i = 0, j = 0;
     const std::size_t ea = sa.size() - 1, eb = sb.size() - 1;
     while (i < ea || j < eb) {
         if (j == eb || (i < ea && sa[i + 1] <= sb[j + 1])) {
-            v_.Triangle(ia(i), ib(j), ia(i + 1));
+            Face(nodeA(i), nodeB(j), nodeA(i + 1), ia(i), ib(j), ia(i + 1));
             ++i;
         } else {
-            v_.Triangle(ia(i), ib(j), ib(j + 1));
+            Face(nodeA(i), nodeB(j), nodeB(j + 1), ia(i), ib(j), ib(j + 1));
             ++j;
         }
     }
+}
+
+void Strips::Face(const Node& a, const Node& b, const Node& c, std::uint32_t ia, std::uint32_t ib,
+                  std::uint32_t ic)
+{
+    const Vec3 normal = Cross(Sub(b.point, a.point), Sub(c.point, a.point));
+    const double side = Dot(normal, Add(Add(a.normal, b.normal), c.normal));
+    // Zero: no area (points that coincide, as a flat end mill's rim gives where a whole section
+    // grazes, or a sliver rounded flat), or edge on to the normals; neither has a side to show.
+    if (side > 0)
+        v_.Triangle(ia, ib, ic);
+    else if (side < 0)
+        v_.Triangle(ia, ic, ib);
 }
 
 }  // namespace swept::detail

@@ -1,7 +1,8 @@
 #pragma once
 
 // The pieces of each instant sent to the visitor (internal): their vertices, numbered within the
-// move, and the triangle strips between a piece and its one match at the next instant.
+// move, and the triangle strips between a piece and its one match at the next instant, each
+// triangle wound outward.
 
 #include <cstdint>
 #include <vector>
@@ -25,6 +26,10 @@ public:
 
 private:
     void Zip(const Piece& a, const Piece& b);
+    // Sends the triangle of the vertices numbered ia, ib, ic, wound outward by their normals;
+    // nothing for one of no area or standing edge on to them.
+    void Face(const Node& a, const Node& b, const Node& c, std::uint32_t ia, std::uint32_t ib,
+              std::uint32_t ic);
 
     std::uint32_t n_;
     SweepVisitor& v_;

@@ -30,7 +30,8 @@ void CheckCutter(const CutterSolid& c)
     if (c.R > kLargest || c.r > kLargest || c.fluteLength > kLargest)
         throw SweepError("the cutter's dimensions are beyond 1e100");
     if (c.R < 0) throw SweepError("the flat end's radius R must be at least 0");
-    if (!(c.r > 0)) throw SweepError("the corner radius r must be greater than 0");
+    if (c.r < 0) throw SweepError("the corner radius r must be at least 0");
+    if (c.R == 0 && c.r == 0) throw SweepError("a cutter of radius 0 sweeps nothing");
     if (c.fluteLength < c.r)
         throw SweepError("the flute length must be at least the corner radius");
 }
@@ -85,7 +86,12 @@ std::uint64_t DefaultSteps(const CutterSolid& cutter, const Pose& p0, const Pose
 {
     CheckCutter(cutter);
     const Motion m = MakeMotion(p0, p1);
-    const double byTip = std::ceil(Length(m.u) / (cutter.r / 4));
+    // Without a turn every instant grazes on the same curves, carried along the line: the two
+    // ends' strips are the exact surface.
+    if (!m.turns) return 1;
+    // A flat end mill has no corner radius to scale the tip's spacing: its radius does.
+    const double radius = cutter.r > 0 ? cutter.r : cutter.R;
+    const double byTip = std::ceil(Length(m.u) / (radius / 4));
     const double byAxis = std::ceil(m.phi / kDegToRad - 1e-9);
     const double steps = std::max({1.0, byTip, byAxis});
     if (!(steps <= static_cast<double>(MaxSteps)))

@@ -29,13 +29,15 @@
 //
 // What each instant sends: on the corner's lower outer quarter, each section's grazing points
 // C -/+ r n/|n| (n = w x t, w the section centre's velocity), and the whole quarter arc of every
-// section with |n| = 0 (found in closed form, off the grid); on the flat end, its line a . v = 0,
+// section with |n| = 0 (found in closed form, off the grid), or with r = 0 the rim's points C with
+// those normals, which are exact there too; on the flat end, its line a . v = 0,
 // or, when every point of it grazes (no turn, a motion across the axis), the diameter across the
 // velocity; on the shank, its two lines, and the whole circle at a height whose velocity lies
 // along the axis, or, in a plunge, both rims of the whole shank (joined at that instant only).
 // Neighbours along a curve are at most 360/sections degrees apart both in the section's angle and
 // around the section. Strips join a branch to the same branch at the next instant; where one
-// appears, vanishes, splits or closes, its strip ends and a new one starts.
+// appears, vanishes, splits or closes, its strip ends and a new one starts. Each triangle is wound
+// outward by its own vertices' normals, whichever way its strip runs.
 
 #include <cstdint>
 #include <stdexcept>
@@ -60,8 +62,10 @@ struct Pose {
 
 // The solid of a bull-nose end mill: the flat end of radius R at the tip, the corner torus of tube
 // radius r whose centre circle of radius R lies r above the tip, and the cylindrical shank of
-// radius R + r from r up to fluteLength above the tip. Needs R >= 0, r > 0, fluteLength >= r
-// (equal: no shank), all finite.
+// radius R + r from r up to fluteLength above the tip. r = 0 is a flat end mill: the flat disc of
+// radius R and the shank of radius R from the tip up, the corner shrunk to the disc's rim, whose
+// grazing points carry a normal between the flat end's and the shank's. Needs R >= 0, r >= 0,
+// R + r > 0, fluteLength >= r (equal: no shank), all finite.
 struct CutterSolid {
     double R = 3, r = 2, fluteLength = 20;
 };
@@ -84,7 +88,8 @@ struct SweepOptions {
 enum class Part : std::uint8_t { Corner = 0, FlatEnd = 1, Shank = 2 };
 
 // One vertex of the swept surface: a grazing point of the cutter at the instant tau, with the
-// cutter's outward unit normal there.
+// cutter's outward unit normal there (on a flat end mill's rim, Part::Corner, the one of the
+// rim's normals that grazes).
 struct SweepVertex {
     Vec3 point, normal;
     double tau;
@@ -95,8 +100,9 @@ class SweepVisitor {
 public:
     virtual ~SweepVisitor() = default;
     virtual void Vertex(const SweepVertex& vertex) = 0;
-    // Indices within the move, of vertices already given; counter-clockwise seen from outside
-    // the swept volume is not promised (strips of a fold face either way).
+    // Indices within the move, of vertices already given, wound by the right-hand rule about
+    // the side of the three vertices' outward normals (their sum): counter-clockwise seen from
+    // where those normals point. No triangle of zero area is sent.
     virtual void Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) = 0;
 };
 
@@ -107,9 +113,11 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
-// The number of tau intervals that keeps the tip within r/4 and the axis within 1 degree between
-// neighbouring instants, at least 1. Throws SweepError when that would exceed MaxSteps (a move
-// far longer than the cutter's radius can make sense of).
+// The number of tau intervals that keeps the tip within r/4 (R/4 for a flat end mill) and the
+// axis within 1 degree between neighbouring instants, at least 1; 1 for a move whose axis does
+// not turn: every instant of it grazes on the same curves, moved along the line, so the strips
+// between its two end instants are the exact extrusion. Throws SweepError when that would exceed
+// MaxSteps (a move far longer than the cutter's radius can make sense of).
 inline constexpr std::uint64_t MaxSteps = std::uint64_t{1} << 32;
 std::uint64_t DefaultSteps(const CutterSolid& cutter, const Pose& p0, const Pose& p1);
 
@@ -119,9 +127,10 @@ Vec3 VelocityAt(const Pose& p0, const Pose& p1, double tau, const Vec3& X);
 
 // Sends the swept surface of the move p0 -> p1 to the visitor. A move in which nothing moves
 // (same tip, same axis) sweeps nothing and sends nothing. Throws SweepError for a cutter, pose or
-// option it cannot sweep (R < 0, r <= 0, fluteLength < r, an axis of length 0, a non-finite
-// number or one beyond 1e100 in size, fewer than 3 sections, more than MaxSteps steps), before
-// sending anything; and, while sending, should a move need more vertices than 32-bit indices name.
+// option it cannot sweep (R < 0, r < 0, R = r = 0, fluteLength < r, an axis of length 0, a
+// non-finite number or one beyond 1e100 in size, fewer than 3 sections, more than MaxSteps
+// steps), before sending anything; and, while sending, should a move need more vertices than
+// 32-bit indices name.
 void SweepMove(const CutterSolid& cutter, const Pose& p0, const Pose& p1,
                const SweepOptions& options, SweepVisitor& visitor);
 

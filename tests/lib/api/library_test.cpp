@@ -77,8 +77,8 @@ TEST(Library, RefusesWithTheCommandLinesSentencesInItsOwnNames)
          Kind::BadValue,
          "cornerRadius 12 is more than half the diameter 20: no tool has a corner wider than its "
          "radius"},
-        {"corner radius zero", [] { ts::Cutter::FromDiameter(20, 0); }, Kind::BadValue,
-         "cornerRadius must be above 0, not 0"},
+        {"corner radius below zero", [] { ts::Cutter::FromDiameter(20, -1); }, Kind::BadValue,
+         "cornerRadius must be at least 0, not -1"},
         {"zero step",
          [] {
              ts::SectionCount({0, 360, 0});
@@ -306,6 +306,7 @@ TEST(Library, SweepOfTheCutterIsTheSweptSurfaceOfItsSolid)
         {"a bull-nose cutter, its flute twice its diameter", {3, 2}, std::nullopt, {3, 2, 20}},
         {"a flute length given", {3, 2}, 12.0, {3, 2, 12}},
         {"a ball end without a shank", {0, 1.5}, 1.5, {0, 1.5, 1.5}},
+        {"a flat end mill, its flute twice its diameter", {5, 0}, std::nullopt, {5, 0, 20}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -329,8 +330,8 @@ TEST(Library, SweepOfTheCutterIsTheSweptSurfaceOfItsSolid)
     EXPECT_EQ(still.vertices.size() + still.triangles.size(), 0u);
 
     // Refused before anything is sent.
-    const std::pair<ts::Cutter, ts::SweepOptions> refused[] = {{{3, 0}, {36}},
-                                                               {{3, 2}, {36, 0, 1.0}}};
+    const std::pair<ts::Cutter, ts::SweepOptions> refused[] = {
+        {{3, -1}, {36}}, {{0, 0}, {36}}, {{3, 2}, {36, 0, 1.0}}};
     for (const auto& [cutter, options] : refused) {
         Received none;
         EXPECT_THROW(none.sweep(cutter, from, to, options), ts::Error);
@@ -390,7 +391,7 @@ TEST(Library, DeprecatedCutterSolidAndSweepVisitorSweepAsBefore)
     EXPECT_EQ(ts::DefaultSteps(solid, from, to), ts::DefaultSteps(ts::Cutter{3, 2}, from, to));
     EXPECT_THROW(ts::DefaultSteps(ts::CutterSolid{3, 2, 1}, from, to), ts::Error);
     OldVisitor none;
-    EXPECT_THROW(ts::SweepMove(ts::CutterSolid{3, 0, 20}, from, to, {36, 0}, none), ts::Error);
+    EXPECT_THROW(ts::SweepMove(ts::CutterSolid{3, -1, 20}, from, to, {36, 0}, none), ts::Error);
     EXPECT_EQ(none.received.vertices.size(), 0u);
 }
 #pragma GCC diagnostic pop
@@ -476,7 +477,7 @@ TEST(Library, MeshFileWritesTheCommandLinesFile)
         const std::string program = (dir / ("program." + std::string(name))).string();
         std::ostringstream out, err;
         ASSERT_EQ(sweep::RunSweep({(dir / "path.csv").string(), "--major-radius", "3",
-                                   "--minor-radius", "2", "--sections", "24", "-o", program},
+                                   "--minor-radius", "2", "--sections", "60", "-o", program},
                                   out, err),
                   0)
             << err.str();
@@ -487,7 +488,7 @@ TEST(Library, MeshFileWritesTheCommandLinesFile)
         ts::MeshFile file(library, *format);
         ts::PathSource source(rows);
         std::size_t chunks = 0;
-        ts::SweepPath(source, {ts::Cutter{3, 2}, std::nullopt, 24}, 3,
+        ts::SweepPath(source, {ts::Cutter{3, 2}, std::nullopt, 60}, 3,
                       [&](const ts::PathChunk& chunk) {
                           file.write(chunk);
                           ++chunks;

@@ -56,11 +56,13 @@ struct Mesh : swept::SweepVisitor {
 };
 
 // The motion written out here from its definition: the tip on the line, the axis by spherical
-// interpolation (the standard slerp form), omega = angle * k.
+// interpolation (the standard slerp form), omega = angle * k; a half turn, which has no plane of
+// its own, about a0 x e1, e1 the x axis made perpendicular to a0 (y when a0 lies along x).
 struct Motion {
     Pose p0, p1;
     double angle;
     Vec3 k;
+    bool halfTurn = false;
 
     Motion(Pose a, Pose b) : p0(a), p1(b)
     {
@@ -69,11 +71,20 @@ struct Motion {
         const Vec3 c = Cross(p0.axis, p1.axis);
         angle = std::atan2(Len(c), Dot(p0.axis, p1.axis));
         k = Len(c) > 0 ? Unit(c) : Vec3{};
+        if (Len(c) == 0 && Dot(p0.axis, p1.axis) < 0) {
+            Vec3 e1 = Sub({1, 0, 0}, Mul(p0.axis, p0.axis.x));
+            if (Len(e1) < 0.5) e1 = Sub({0, 1, 0}, Mul(p0.axis, p0.axis.y));
+            k = Unit(Cross(p0.axis, e1));
+            halfTurn = true;
+        }
     }
     Vec3 Tip(double tau) const { return Add(p0.tip, Mul(Sub(p1.tip, p0.tip), tau)); }
     Vec3 Axis(double tau) const
     {
         if (angle == 0) return p0.axis;
+        if (halfTurn)
+            return Add(Mul(p0.axis, std::cos(tau * angle)),
+                       Mul(Cross(k, p0.axis), std::sin(tau * angle)));
         return Unit(
             Add(Mul(p0.axis, std::sin((1 - tau) * angle)), Mul(p1.axis, std::sin(tau * angle))));
     }
@@ -103,11 +114,19 @@ Local ToLocal(Vec3 tip, Vec3 axis, Vec3 X)
 
 // The distance from X to the surface of the vertex's part, and that part's outward normal at the
 // nearest point; a point off the part's patch (outside the quarter, beyond the disc) gets a
-// large distance.
-std::pair<double, Vec3> OnPart(const CutterSolid& c, Vec3 tip, Vec3 axis, Vec3 X, Part part)
+// large distance. A flat end mill's rim has every normal of its quarter: there the vertex's own
+// normal N is the answer if it is one of them.
+std::pair<double, Vec3> OnPart(const CutterSolid& c, Vec3 tip, Vec3 axis, Vec3 X, Part part, Vec3 N)
 {
     const Local l = ToLocal(tip, axis, X);
     const double slack = 1e-9 * (c.R + c.r);
+    if (part == Part::Corner && c.r == 0) {
+        const Vec3 around = Cross(axis, l.radial);
+        const bool inQuarter = std::fabs(Len(N) - 1) <= 1e-12 && Dot(N, l.radial) >= -1e-12 &&
+                               Dot(N, axis) <= 1e-12 && std::fabs(Dot(N, around)) <= 1e-12;
+        if (!inQuarter) return {1e9, {}};
+        return {std::hypot(l.rho - c.R, l.z), N};
+    }
     switch (part) {
     case Part::FlatEnd:
         if (l.rho > c.R + slack) return {1e9, {}};
@@ -158,6 +177,9 @@ struct Move {
     Pose p0, p1;
     std::uint32_t sections;
     std::uint64_t steps;
+    // The instants round to the same points: every strip between them has no area, and none is
+    // sent.
+    bool vanishes = false;
 };
 
 Vec3 Tilted(double degreesFromZ, double azimuthDegrees)
@@ -168,6 +190,7 @@ Vec3 Tilted(double degreesFromZ, double azimuthDegrees)
 
 const CutterSolid kCutter{3, 2, 12};
 const CutterSolid kBall{0, 2.5, 10};
+const CutterSolid kFlat{4, 0, 12};
 const Vec3 kUp{0, 0, 1};
 
 // Every kind of motion, degenerate ones and their neighbours 1e-6 degrees away.
@@ -223,13 +246,14 @@ const std::vector<Move>& Moves()
         {"five_axis", kCutter, {{0, 0, 0}, Tilted(10, 0)}, {{7, 2, -1}, Tilted(25, 60)}, 90, 8},
         {"five_axis_ball", kBall, {{0, 0, 0}, Tilted(5, 10)}, {{4, -3, 1}, Tilted(20, 200)}, 90, 6},
         // Only the directions of the velocities matter, however small or large the move.
-        {"tiny_ramp", kCutter, {{0, 0, 0}, kUp}, {{4e-200, 1e-200, -1e-200}, kUp}, 90, 3},
+        {"tiny_ramp", kCutter, {{0, 0, 0}, kUp}, {{4e-200, 1e-200, -1e-200}, kUp}, 90, 3, true},
         {"tiny_five_axis",
          kCutter,
          {{0, 0, 0}, Tilted(10, 0)},
          {{1e-200, 0, 0}, Tilted(10, 1e-150)},
          90,
-         3},
+         3,
+         true},
         {"long_five_axis",
          kCutter,
          {{-4e5, 1e5, 0}, Tilted(10, 0)},
@@ -237,6 +261,43 @@ const std::vector<Move>& Moves()
          90,
          3},
         {"turn_by_175deg", kCutter, {{0, 0, 0}, kUp}, {{3, 0, 0}, Tilted(175, 30)}, 90, 12},
+        {"half_turn", kCutter, {{0, 0, 0}, kUp}, {{2, 1, 0}, Vec3{0, 0, -1}}, 90, 12},
+        {"half_turn_of_a_tool_along_x",
+         kCutter,
+         {{0, 0, 0}, Vec3{1, 0, 0}},
+         {{1, 2, -1}, Vec3{-1, 0, 0}},
+         90,
+         12},
+        // A flat end mill: its rim grazes where the corner would, each point with the one of
+        // its normals that grazes.
+        {"flat_end_mill_horizontal", kFlat, {{0, 0, 0}, kUp}, {{10, 0, 0}, kUp}, 90, 4},
+        {"flat_end_mill_ramp", kFlat, {{0, 0, 0}, kUp}, {{8, 3, -2}, kUp}, 90, 4},
+        {"flat_end_mill_plunge", kFlat, {{1, 1, 5}, kUp}, {{1, 1, 0}, kUp}, 90, 3},
+        {"flat_end_mill_tilted_across_its_axis",
+         kFlat,
+         {{0, 0, 0}, Tilted(20, 0)},
+         {{0, 6, 0}, Tilted(20, 0)},
+         90,
+         4},
+        {"flat_end_mill_tilted_ramp",
+         kFlat,
+         {{0, 0, 0}, Tilted(15, 40)},
+         {{6, -2, -1}, Tilted(15, 40)},
+         90,
+         4},
+        {"flat_end_mill_turn_about_tip",
+         kFlat,
+         {{0, 0, 0}, kUp},
+         {{0, 0, 0}, Tilted(30, 20)},
+         90,
+         6},
+        {"flat_end_mill_five_axis",
+         kFlat,
+         {{0, 0, 0}, Tilted(10, 0)},
+         {{7, 2, -1}, Tilted(25, 60)},
+         90,
+         8},
+        {"flat_end_mill_half_turn", kFlat, {{0, 0, 0}, kUp}, {{3, -1, 1}, Vec3{0, 0, -1}}, 90, 12},
     };
     return moves;
 }
@@ -262,7 +323,7 @@ void ExpectGrazingStrips(const Move& m, const Mesh& mesh)
     std::set<double> instants;
     for (const SweepVertex& v : mesh.vertices) {
         const Vec3 tip = motion.Tip(v.tau), axis = motion.Axis(v.tau);
-        const auto [distance, normal] = OnPart(m.cutter, tip, axis, v.point, v.part);
+        const auto [distance, normal] = OnPart(m.cutter, tip, axis, v.point, v.part, v.normal);
         ASSERT_LE(distance, 1e-9 * size) << "tau " << v.tau << " part " << int(v.part);
         EXPECT_LE(Len(Sub(normal, v.normal)), 1e-9) << "tau " << v.tau;
         const Vec3 velocity = motion.Velocity(v.tau, v.point);
@@ -364,7 +425,7 @@ TEST_P(EveryMove, VerticesGrazeOnTheCutterAndTrianglesStayWithinAStrip)
     const Move& m = GetParam();
     const Mesh mesh = Sweep(m);
     ASSERT_FALSE(mesh.vertices.empty());
-    ASSERT_FALSE(mesh.triangles.empty());
+    EXPECT_EQ(mesh.triangles.empty(), m.vanishes);
     ExpectGrazingStrips(m, mesh);
     std::set<double> instants;
     for (const SweepVertex& v : mesh.vertices) instants.insert(v.tau);
@@ -454,7 +515,42 @@ TEST_P(EveryMove, NeighboursAlongACurveAreAtMostAStepApart)
             EXPECT_LE(std::fabs(pa - pb), step) << m.name << " tau " << a.tau;
             ++edges;
         }
-    EXPECT_GT(edges, 0);
+    EXPECT_EQ(edges == 0, m.vanishes);
+}
+
+// Every triangle has area and is wound by the right-hand rule about the side its vertices'
+// outward normals point to, whichever way its strip runs along the curve and in time.
+void ExpectWoundOutward(const Mesh& mesh)
+{
+    for (const auto& t : mesh.triangles) {
+        const SweepVertex &a = mesh.vertices[t[0]], &b = mesh.vertices[t[1]],
+                          &c = mesh.vertices[t[2]];
+        const Vec3 n = Cross(Sub(b.point, a.point), Sub(c.point, a.point));
+        ASSERT_GT(Len(n), 0) << "part " << int(a.part) << " tau " << a.tau;
+        EXPECT_GT(Dot(n, Add(Add(a.normal, b.normal), c.normal)), 0)
+            << "part " << int(a.part) << " tau " << a.tau << ", " << b.tau << ", " << c.tau;
+    }
+}
+
+TEST_P(EveryMove, TrianglesHaveAreaAndAreWoundOutward) { ExpectWoundOutward(Sweep(GetParam())); }
+
+// The table holds every kind of strip, so the winding above is checked on each: the corner's,
+// the flat end's, the shank's lines, the plunge's whole shank, a flat end mill's rim.
+TEST(SweptSurface, TheMovesHoldEveryKindOfStrip)
+{
+    std::set<std::string> kinds;
+    for (const Move& m : Moves()) {
+        const Mesh mesh = Sweep(m);
+        for (const auto& t : mesh.triangles) {
+            const SweepVertex &a = mesh.vertices[t[0]], &b = mesh.vertices[t[1]],
+                              &c = mesh.vertices[t[2]];
+            const bool oneInstant = a.tau == b.tau && b.tau == c.tau;
+            if (a.part == Part::Corner) kinds.insert(m.cutter.r == 0 ? "rim" : "corner");
+            if (a.part == Part::FlatEnd) kinds.insert("flat end");
+            if (a.part == Part::Shank) kinds.insert(oneInstant ? "whole shank" : "shank");
+        }
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"corner", "flat end", "rim", "shank", "whole shank"}));
 }
 
 // A random vertex of a move without a turn lies on the cutter at its own instant and outside the
@@ -641,11 +737,11 @@ struct Lowest {
 
 class Coverage : public ::testing::TestWithParam<std::tuple<const char*, std::vector<Vec3>>> {};
 
-TEST_P(Coverage, LowestPointOfTheSweptSurfaceIsTheSweptVolumes)
+// A bull-nose and a flat end mill alike.
+void ExpectLowestPointOfTheSweptVolume(const CutterSolid& c, const std::vector<Vec3>& path)
 {
-    const CutterSolid c{3, 2, 10};
+    SCOPED_TRACE(c.r);
     const std::uint32_t N = 180;
-    const std::vector<Vec3>& path = std::get<1>(GetParam());
     // The triangles, binned over (x, y).
     struct Tri {
         Vec3 a, b, c;
@@ -719,7 +815,7 @@ TEST_P(Coverage, LowestPointOfTheSweptSurfaceIsTheSweptVolumes)
                 if (Lowest::Cutter(c, tip, x, y, h) && (!any || h < z)) {
                     z = h;
                     const double d = std::hypot(x - tip.x, y - tip.y);
-                    const double out = std::max(0.0, d - c.R) / c.r;
+                    const double out = c.r > 0 ? std::max(0.0, d - c.R) / c.r : 0;
                     nz = std::sqrt(std::max(0.0, 1 - out * out));
                     any = true;
                 }
@@ -746,6 +842,11 @@ TEST_P(Coverage, LowestPointOfTheSweptSurfaceIsTheSweptVolumes)
     EXPECT_GT(compared, 100);
 }
 
+TEST_P(Coverage, LowestPointOfTheSweptSurfaceIsTheSweptVolumes)
+{
+    for (const CutterSolid c : {CutterSolid{3, 2, 10}, CutterSolid{4, 0, 10}})
+        ExpectLowestPointOfTheSweptVolume(c, std::get<1>(GetParam()));
+}
 INSTANTIATE_TEST_SUITE_P(
     Paths, Coverage,
     ::testing::Values(
@@ -886,15 +987,35 @@ TEST(SweptSurface, FlatEndMovingAcrossItsAxisGrazesAlongTheDiameterAcrossTheVelo
     EXPECT_NEAR(hi, c.R, 1e-12);
 }
 
+// A turning move keeps the tip within r/4 (R/4 for a flat end mill) and the axis within a degree
+// between instants; a move whose axis stays is its two ends, however long.
 TEST(SweptSurface, DefaultStepsKeepTheTipWithinAQuarterOfRAndTheAxisWithinADegree)
 {
-    const CutterSolid c{3, 2, 12};
-    EXPECT_EQ(swept::DefaultSteps(c, {{0, 0, 0}, kUp}, {{0, 0, 0}, kUp}), 1u);
-    EXPECT_EQ(swept::DefaultSteps(c, {{0, 0, 0}, kUp}, {{5, 0, 0}, kUp}), 10u);
-    EXPECT_EQ(swept::DefaultSteps(c, {{0, 0, 0}, kUp}, {{5.01, 0, 0}, kUp}), 11u);
-    EXPECT_EQ(swept::DefaultSteps(c, {{0, 0, 0}, kUp}, {{0, 0, 0}, Tilted(30, 0)}), 30u);
-    EXPECT_EQ(swept::DefaultSteps(c, {{0, 0, 0}, kUp}, {{1, 0, 0}, Tilted(30.5, 0)}), 31u);
+    const CutterSolid c{3, 2, 12}, flat{5, 0, 20};
+    struct Row {
+        const char* name;
+        CutterSolid cutter;
+        Pose p1;
+        std::uint64_t steps;
+    };
+    for (const Row& row : {
+             Row{"still", c, {{0, 0, 0}, kUp}, 1},
+             Row{"straight", c, {{5, 0, 0}, kUp}, 1},
+             Row{"straight_2m", c, {{2000, 0, -3}, kUp}, 1},
+             Row{"straight_1km_tilted", c, {{1e6, 2, 0}, Tilted(0, 0)}, 1},
+             Row{"plunge", c, {{0, 0, -30}, kUp}, 1},
+             Row{"turn_about_tip", c, {{0, 0, 0}, Tilted(30, 0)}, 30},
+             Row{"turn_by_the_tip", c, {{5, 0, 0}, Tilted(0.5, 0)}, 10},
+             Row{"turn_by_the_tip_beyond", c, {{5.01, 0, 0}, Tilted(0.5, 0)}, 11},
+             Row{"turn_by_the_axis", c, {{1, 0, 0}, Tilted(30.5, 0)}, 31},
+             Row{"flat_end_by_the_tip", flat, {{5, 0, 0}, Tilted(0.5, 0)}, 4},
+             Row{"flat_end_by_the_axis", flat, {{1, 0, 0}, Tilted(12, 0)}, 12},
+         }) {
+        EXPECT_EQ(swept::DefaultSteps(row.cutter, {{0, 0, 0}, kUp}, row.p1), row.steps) << row.name;
+    }
     EXPECT_THROW(swept::DefaultSteps(c, {{0, 0, 0}, kUp}, {{1e300, 0, 0}, kUp}), swept::SweepError);
+    EXPECT_THROW(swept::DefaultSteps(c, {{0, 0, 0}, kUp}, {{1e100, 0, 0}, Tilted(1, 0)}),
+                 swept::SweepError);
 }
 
 TEST(SweptSurface, RefusesWhatItCannotSweepBeforeSendingAnything)
@@ -908,8 +1029,8 @@ TEST(SweptSurface, RefusesWhatItCannotSweepBeforeSendingAnything)
     };
     const double inf = std::numeric_limits<double>::infinity();
     for (const Row& row :
-         {Row{"negative_R", {-1, 2, 10}, a, b, 90}, Row{"zero_r", {3, 0, 10}, a, b, 90},
-          Row{"flute_below_r", {3, 2, 1}, a, b, 90},
+         {Row{"negative_R", {-1, 2, 10}, a, b, 90}, Row{"negative_r", {3, -1, 10}, a, b, 90},
+          Row{"no_radius_at_all", {0, 0, 10}, a, b, 90}, Row{"flute_below_r", {3, 2, 1}, a, b, 90},
           Row{"zero_axis", {3, 2, 10}, a, {{1, 0, 0}, {0, 0, 0}}, 90},
           Row{"infinite_tip", {3, 2, 10}, a, {{inf, 0, 0}, kUp}, 90},
           Row{"nan_radius", {std::nan(""), 2, 10}, a, b, 90},

@@ -47,7 +47,7 @@ std::optional<AnglesRequest> ReadAnglesRequest(const std::vector<std::string>& a
     if (!options.read(args, out)) return std::nullopt;
     if (!height) throw InputError("--height is required");
     request.height = *height;
-    request.cutter = cutter.cutter();
+    request.cutter = cutter.cutter(calculator::FlatEndMill::Refused);
     return request;
 }
 

@@ -72,7 +72,7 @@ int RunCurve(const std::vector<std::string>& args, std::ostream& out, std::ostre
     });
     try {
         if (!options.read(args, out)) return 0;
-        request.cutter = cutter.cutter();
+        request.cutter = cutter.cutter(FlatEndMill::Refused);
         CheckCurveRange(request);
         if (!format && !output.empty())
             format = FormatOfOutput(output, kFormatNames, "csv, json, svg, png or dxf");

@@ -20,16 +20,19 @@ const std::string kSweepUsage =
     "\n"
     "The surface the cutter sweeps along a cutter-location path: for every move, the grazing\n"
     "curves of the corner, the flat end and the shank at each sampled instant, joined instant to\n"
-    "instant into triangle strips. FILE is APT CL source (CUTTER, FROM, GOTO, RAPID; other\n"
-    "records are counted and ignored) or CSV rows x,y,z,i,j,k.\n"
+    "instant into triangle strips wound outward. A move whose axis stays is its two ends. FILE is\n"
+    "APT CL source (CUTTER, FROM, GOTO, RAPID; other records are counted and ignored) or CSV\n"
+    "rows x,y,z,i,j,k.\n"
     "\n"
     "  --major-radius R --minor-radius r\n" +
     OptionUsage("--diameter D --corner-radius r",
-                "the cutter (default: the file's CUTTER, else R 4, r 4)") +
+                "the cutter (default: the file's CUTTER, else R 4, r 4); r = 0: a flat") +
+    OptionUsage("", "end mill") +
     OptionUsage("--flute-length F", "the shank's top above the tip (default: twice the diameter)") +
     OptionUsage("--sections N", "points along each grazing curve (default 360)") +
-    OptionUsage("--steps M", "intervals of each move, M + 1 instants (default: the tip moves") +
-    OptionUsage("", "at most r/4 and the axis at most 1 degree between instants)") +
+    OptionUsage("--steps M", "intervals of each move, M + 1 instants (default: 1 where the") +
+    OptionUsage("", "axis stays; where it turns, the tip moves at most r/4 (R/4 for a flat") +
+    OptionUsage("", "end mill) and the axis at most 1 degree between instants)") +
     OptionUsage("--rapids", "sweep the rapid moves too") +
     OptionUsage("--input F", "apt or csv (default: csv for a .csv file, else apt)") +
     OptionUsage("--format F", "ply, stl, obj or csv (default: from -o's extension, else ply)") +

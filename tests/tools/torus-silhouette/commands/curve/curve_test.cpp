@@ -526,12 +526,17 @@ TEST(CommandLineFronts, RefuseTheSameInputTheSameWay)
          {"--diameter", "20", "--corner-radius", "12"},
          "--corner-radius 12 is more than half the --diameter 20: no tool has a corner wider than "
          "its radius"},
-        {"corner radius zero",
+        {"flat end mill",
          {"--diameter", "20", "--corner-radius", "0"},
-         "--corner-radius must be above 0, not 0"},
+         "--corner-radius 0 is a flat end mill, which has no torus and so no silhouette curve or "
+         "angles; profile gives its profile"},
+        {"flat end mill of negative zero",
+         {"--diameter", "20", "--corner-radius", "-0"},
+         "--corner-radius 0 is a flat end mill, which has no torus and so no silhouette curve or "
+         "angles; profile gives its profile"},
         {"corner radius negative",
          {"--diameter=20", "--corner-radius=-1"},
-         "--corner-radius must be above 0, not -1"},
+         "--corner-radius must be at least 0, not -1"},
         {"diameter zero",
          {"--diameter", "0", "--corner-radius", "1"},
          "--diameter must be above 0, not 0"},

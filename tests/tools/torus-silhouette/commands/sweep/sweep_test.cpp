@@ -2,12 +2,16 @@
 // for any number of jobs.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -161,10 +165,45 @@ TEST_F(SweepFiles, StlFacetsFaceTheCuttersOutwardNormals)
     EXPECT_NE(bytes.rfind("solid", 0), 0u);  // a binary STL must not look like a text one
     EXPECT_EQ(Read<std::uint32_t>(bytes, 80), 3u);
     for (std::size_t t = 0; t < 3; ++t) {
-        // Counter-clockwise seen from +z, but the vertices' normals point down.
-        EXPECT_EQ(Read<float>(bytes, 84 + 50 * t + 8), -1.0f) << t;
-        EXPECT_EQ(Read<float>(bytes, 84 + 50 * t), 0.0f) << t;
+        // Counter-clockwise seen from +z, but the vertices' normals point down: the facet is
+        // written clockwise, so that its normal is its vertices' order's.
+        const std::size_t at = 84 + 50 * t;
+        EXPECT_EQ(Read<float>(bytes, at + 8), -1.0f) << t;
+        EXPECT_EQ(Read<float>(bytes, at), 0.0f) << t;
+        float p[3][3];
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < 3; ++i) p[k][i] = Read<float>(bytes, at + 12 + 12 * k + 4 * i);
+        const double ux = p[1][0] - p[0][0], uy = p[1][1] - p[0][1];
+        const double vx = p[2][0] - p[0][0], vy = p[2][1] - p[0][1];
+        EXPECT_LT(ux * vy - uy * vx, 0) << t;
     }
+}
+
+// A facet that single precision makes flat is left out, and the count says so.
+TEST_F(SweepFiles, StlLeavesOutFacetsThatSinglePrecisionFlattens)
+{
+    MeshChunk chunk;
+    const auto vertex = [](double x, double y) {
+        return calculator::MeshVertex{{x, y, 0}, {0, 0, 1}, 0, 0, swept::Part::FlatEnd};
+    };
+    // Apart by less than a float's step at 1: flat once rounded.
+    chunk.vertices = {vertex(1, 1), vertex(1 + 1e-9, 1), vertex(1, 1 + 1e-9), vertex(2, 1),
+                      vertex(1, 2)};
+    chunk.triangles = {{0, 1, 2}, {0, 3, 4}};
+    chunk.vertexCount = chunk.vertices.size();
+    std::ostringstream stream;
+    {
+        sweep::MeshOutput output(stream);
+        const auto writer = sweep::MeshWriter::Make(MeshFormat::Stl, output);
+        writer->encode(chunk);
+        writer->write(chunk);
+        writer->finish();
+        output.commit();
+    }
+    const std::string bytes = stream.str();
+    ASSERT_EQ(bytes.size(), 84u + 50);
+    EXPECT_EQ(Read<std::uint32_t>(bytes, 80), 1u);
+    EXPECT_EQ(Read<float>(bytes, 84 + 8), 1.0f);
 }
 
 TEST_F(SweepFiles, ObjAndCsvNameTheirColumnsAndCountFromOne)
@@ -243,11 +282,16 @@ INSTANTIATE_TEST_SUITE_P(
                 kGood + "GOTO/1, 2, 3, 0, 0, 0\n",
                 {},
                 "line 5: GOTO: the tool axis has length 0"},
-        Refusal{"flat_end_mill_from_the_file",
-                "CUTTER/10\n" + kGood.substr(13),
+        Refusal{"corner_wider_than_the_file_cutter",
+                "CUTTER/10, 6\n" + kGood.substr(13),
                 {},
-                "line 1: CUTTER: a bull-nose cutter needs a corner radius above 0 and at most "
-                "half the diameter"},
+                "line 1: CUTTER: a cutter needs a diameter above 0 and a corner radius from 0 "
+                "to half the diameter"},
+        Refusal{"file_cutter_of_no_diameter",
+                "CUTTER/0\n" + kGood.substr(13),
+                {},
+                "line 1: CUTTER: a cutter needs a diameter above 0 and a corner radius from 0 "
+                "to half the diameter"},
         Refusal{"csv_row_in_an_apt_file_is_no_statement",
                 kGood + "1,2,3,0,0,1\n",
                 {},
@@ -258,8 +302,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 3: a row takes x,y,z,i,j,k, not 2 fields"},
         Refusal{"cutter_of_the_command_line",
                 kGood,
-                {"--diameter", "10", "--corner-radius", "0"},
-                "--corner-radius must be above 0, not 0"},
+                {"--diameter", "10", "--corner-radius", "-1"},
+                "--corner-radius must be at least 0, not -1"},
+        Refusal{"two_radii_of_0",
+                kGood,
+                {"--major-radius", "0", "--minor-radius", "0"},
+                "a cutter needs R >= 0 and r >= 0, not both 0: a diameter above 0 and a corner "
+                "radius from 0 to half the diameter"},
         Refusal{"too_few_sections",
                 kGood,
                 {"--sections", "2"},
@@ -405,6 +454,220 @@ TEST_F(SweepFiles, MovesKeepTheirNumbersWithOrWithoutRapids)
     byMove.erase(0);
     byMove.erase(5);
     EXPECT_EQ(VerticesByMove(cutting.out), byMove);
+}
+
+// A sweep's PLY read back: each vertex's point, normal, move, tau and part, and the faces.
+struct PlyMesh {
+    struct Vertex {
+        double p[3], n[3];
+        std::uint32_t move;
+        double tau;
+        std::uint8_t part;
+    };
+    std::vector<Vertex> vertices;
+    std::vector<std::array<std::uint32_t, 3>> faces;
+};
+
+PlyMesh ReadPly(const std::string& bytes)
+{
+    PlyMesh mesh;
+    const auto count = [&](const std::string& element) {
+        const std::size_t at = bytes.find("element " + element + " ");
+        return std::stoull(bytes.substr(at + 9 + element.size(), 20));
+    };
+    const std::size_t vertices = count("vertex"), faces = count("face");
+    const std::string end = "end_header\n";
+    std::size_t at = bytes.find(end) + end.size();
+    for (std::size_t i = 0; i < vertices; ++i, at += 61) {
+        PlyMesh::Vertex v;
+        for (int k = 0; k < 3; ++k) {
+            v.p[k] = Read<double>(bytes, at + 8 * k);
+            v.n[k] = Read<double>(bytes, at + 24 + 8 * k);
+        }
+        v.move = Read<std::uint32_t>(bytes, at + 48);
+        v.tau = Read<double>(bytes, at + 52);
+        v.part = Read<std::uint8_t>(bytes, at + 60);
+        mesh.vertices.push_back(v);
+    }
+    for (std::size_t i = 0; i < faces; ++i, at += 13)
+        mesh.faces.push_back({Read<std::uint32_t>(bytes, at + 1),
+                              Read<std::uint32_t>(bytes, at + 5),
+                              Read<std::uint32_t>(bytes, at + 9)});
+    EXPECT_EQ(at, bytes.size());
+    return mesh;
+}
+
+std::array<double, 3> FaceNormal(const double* a, const double* b, const double* c)
+{
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+}
+
+double DotOf(const std::array<double, 3>& a, const double* b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// Every face of the files, PLY, OBJ and STL, has area and is wound by the right-hand rule about
+// its vertices' outward normals; an STL facet's normal is its vertices' order's.
+TEST_F(SweepFiles, EveryFormatsFacesAreWoundOutwardAndHaveArea)
+{
+    const fs::path path = write("five_axis.cl", kFiveAxis);
+    const Run ply = Sweep({path.string(), "--sections", "48", "--format", "ply", "--rapids"});
+    ASSERT_EQ(ply.status, 0) << ply.err;
+    const PlyMesh mesh = ReadPly(ply.out);
+    ASSERT_GT(mesh.faces.size(), 1000u);
+    std::set<int> parts;
+    for (const auto& f : mesh.faces) {
+        const PlyMesh::Vertex &a = mesh.vertices[f[0]], &b = mesh.vertices[f[1]],
+                              &c = mesh.vertices[f[2]];
+        const std::array<double, 3> n = FaceNormal(a.p, b.p, c.p);
+        ASSERT_NE(n, (std::array<double, 3>{0, 0, 0}));
+        EXPECT_GT(DotOf(n, a.n) + DotOf(n, b.n) + DotOf(n, c.n), 0);
+        parts.insert(a.part);
+    }
+    EXPECT_EQ(parts, (std::set<int>{0, 1, 2}));
+
+    // OBJ: the same faces, by 1-based index, after the same vertices.
+    const Run obj = Sweep({path.string(), "--sections", "48", "--format", "obj", "--rapids"});
+    ASSERT_EQ(obj.status, 0) << obj.err;
+    std::istringstream lines(obj.out);
+    std::string line;
+    std::size_t face = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("f ", 0) != 0) continue;
+        unsigned i[3], j[3];
+        ASSERT_EQ(std::sscanf(line.c_str(), "f %u//%u %u//%u %u//%u", &i[0], &j[0], &i[1], &j[1],
+                              &i[2], &j[2]),
+                  6);
+        ASSERT_LT(face, mesh.faces.size());
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(i[k] - 1, mesh.faces[face][k]) << line;
+        ++face;
+    }
+    EXPECT_EQ(face, mesh.faces.size());
+
+    const Run stl = Sweep({path.string(), "--sections", "48", "--format", "stl", "--rapids"});
+    ASSERT_EQ(stl.status, 0) << stl.err;
+    const std::uint32_t facets = Read<std::uint32_t>(stl.out, 80);
+    ASSERT_EQ(stl.out.size(), 84u + 50u * facets);
+    EXPECT_GT(facets, 0.99 * static_cast<double>(mesh.faces.size()));
+    for (std::uint32_t t = 0; t < facets; ++t) {
+        const std::size_t at = 84 + 50 * std::size_t{t};
+        double normal[3], p[3][3];
+        for (int i = 0; i < 3; ++i) normal[i] = Read<float>(stl.out, at + 4 * i);
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < 3; ++i) p[k][i] = Read<float>(stl.out, at + 12 + 12 * k + 4 * i);
+        const std::array<double, 3> n = FaceNormal(p[0], p[1], p[2]);
+        ASSERT_NE(n, (std::array<double, 3>{0, 0, 0})) << t;
+        EXPECT_GT(DotOf(n, normal), 0) << t;
+    }
+}
+
+// A flat end mill in each form it is given in: the file's CUTTER with the diameter alone or a
+// corner radius of 0 among its seven parameters, or the options. Every vertex lies on its solid,
+// the disc of radius R at the tip (on its rim for the corner's part) and the shank of radius R up
+// to the flute length, twice the diameter by default.
+TEST_F(SweepFiles, AFlatEndMillSweepsItsDiscAndShankInEveryForm)
+{
+    const std::string moves = "FROM/0, 0, 5\nGOTO/10, 0, 5\nGOTO/10, 10, 5, 0, 0.2, 1\n";
+    struct Row {
+        const char* name;
+        std::string path;
+        std::vector<std::string> options;
+        double R;
+    };
+    for (const Row& row : {
+             Row{"cutter_of_one_parameter", "CUTTER/10\n" + moves, {}, 5},
+             Row{"cutter_of_seven_parameters", "CUTTER/6.,0,3.,0,0,0,51.\n" + moves, {}, 3},
+             Row{"cutter_spaced_out", "cutter / 10\n" + moves, {}, 5},
+             Row{"diameter_and_corner_radius_0",
+                 "CUTTER/10, 2\n" + moves,
+                 {"--diameter", "8", "--corner-radius", "0"},
+                 4},
+             Row{"radii", moves, {"--major-radius", "2.5", "--minor-radius", "0"}, 2.5},
+             Row{"csv",
+                 "0,0,5,0,0,1\n10,0,5,0,0,1\n10,10,5,0,0.2,1\n",
+                 {"--input", "csv", "--diameter", "6", "--corner-radius", "0"},
+                 3},
+         }) {
+        SCOPED_TRACE(row.name);
+        const fs::path path = write("flat.cl", row.path);
+        std::vector<std::string> args = {path.string(), "--sections", "36", "--format", "csv"};
+        args.insert(args.end(), row.options.begin(), row.options.end());
+        const Run run = Sweep(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const double flute = 4 * row.R, R = row.R;
+        std::istringstream in(run.out);
+        std::string line;
+        std::getline(in, line);
+        std::map<int, int> parts;
+        while (std::getline(in, line)) {
+            double v[9];
+            ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf", &v[0], &v[1],
+                                  &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]),
+                      9);
+            const int move = static_cast<int>(v[6]), part = static_cast<int>(v[8]);
+            const double tau = v[7];
+            // The poses: (0, 0, 5) up, (10, 0, 5) up, then (10, 10, 5) leaning 0.2 toward y.
+            const double tip[3] = {10 * (move == 0 ? tau : 1), move == 1 ? 10 * tau : 0, 5};
+            const double turn = std::atan(0.2) * (move == 1 ? tau : 0);
+            const double axis[3] = {0, std::sin(turn), std::cos(turn)};
+            const double d[3] = {v[0] - tip[0], v[1] - tip[1], v[2] - tip[2]};
+            const double along = d[0] * axis[0] + d[1] * axis[1] + d[2] * axis[2];
+            const double across =
+                std::hypot(d[0] - along * axis[0], d[1] - along * axis[1], d[2] - along * axis[2]);
+            const double eps = 1e-9 * R;
+            if (part == 1) {
+                EXPECT_NEAR(along, 0, eps) << line;
+                EXPECT_LE(across, R + eps) << line;
+            } else if (part == 0) {
+                EXPECT_NEAR(along, 0, eps) << line;
+                EXPECT_NEAR(across, R, eps) << line;
+            } else {
+                EXPECT_NEAR(across, R, eps) << line;
+                EXPECT_GE(along, -eps) << line;
+                EXPECT_LE(along, flute + eps) << line;
+            }
+            ++parts[part];
+        }
+        EXPECT_EQ(parts.size(), 3u);
+    }
+}
+
+// A straight move whose axis stays is its two ends: 2 m of a D10 r2 cutter at the defaults is
+// well under a megabyte in every format.
+TEST_F(SweepFiles, AStraightMoveIsItsTwoEnds)
+{
+    const std::string text = "CUTTER/10, 2\nFROM/0, 0, 0\nGOTO/2000, 0, 0\n";
+    const fs::path path = write("long.cl", text);
+    // Before anything is written: sampled every r/4, it would be gigabytes.
+    std::istringstream apt(text);
+    calculator::PathReader reader(apt, calculator::PathFormat::Apt);
+    const calculator::PathSummary summary = calculator::CheckPath(
+        [&](calculator::PathMove& m) { return reader.next(m); }, calculator::PathSweepRequest{});
+    ASSERT_EQ(summary.instants, 2u);
+    for (const std::string format : {"ply", "stl", "obj", "csv"}) {
+        const fs::path out = dir_ / ("long." + format);
+        const Run run = Sweep({path.string(), "-o", out.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_LT(fs::file_size(out), 1000000u) << format;
+        EXPECT_GT(fs::file_size(out), 10000u) << format;
+    }
+    const Run csv = Sweep({path.string(), "--format", "csv"});
+    std::istringstream in(csv.out);
+    std::string line;
+    std::getline(in, line);
+    std::set<std::pair<double, int>> instants;  // (tau, part)
+    while (std::getline(in, line)) {
+        double v[9];
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf", &v[0], &v[1],
+                              &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]),
+                  9);
+        instants.insert({v[7], static_cast<int>(v[8])});
+    }
+    EXPECT_EQ(instants,
+              (std::set<std::pair<double, int>>{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}}));
 }
 
 // The ordered engine holds a few chunks per job at most, however long the input.
