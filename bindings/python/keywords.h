@@ -38,16 +38,17 @@ inline constexpr ts::InputNames kKeywords{.majorRadius = "major_radius",
                                           .steps = "steps",
                                           .fluteLength = "flute_length"};
 
-// The cutter as every call takes it: its two radii or a bull-nose cutter's diameter and corner
-// radius.
+// The cutter as every call takes it: its two radii or an end mill's diameter and corner radius
+// (0 for a flat end mill, where the call takes one).
 struct CutterRadii {
     std::optional<double> majorRadius, minorRadius, diameter, cornerRadius;
 
     bool given() const { return majorRadius || minorRadius || diameter || cornerRadius; }
 
-    ts::Cutter Cutter() const
+    ts::Cutter Cutter(ts::Cutter::FlatEndMill flat = ts::Cutter::FlatEndMill::Taken) const
     {
-        return ts::Cutter::FromOptions(majorRadius, minorRadius, diameter, cornerRadius, kKeywords);
+        return ts::Cutter::FromOptions(majorRadius, minorRadius, diameter, cornerRadius, kKeywords,
+                                       flat);
     }
 };
 
@@ -73,12 +74,13 @@ void DefWithCutter(py::module_& m, const char* name, F&& f, std::tuple<Leading..
         std::tuple_cat(std::move(leading), CutterArgs()));
 }
 
-// The cutter's keywords and the feed vector, as the geometric calls take them.
+// The cutter's keywords and the feed vector, as the silhouette's calls take them: a torus, so no
+// flat end mill, as curve and angles refuse one.
 struct CutterKeywords {
     CutterRadii radii;
     py::object vector;
 
-    ts::Cutter Cutter() const { return radii.Cutter(); }
+    ts::Cutter Cutter() const { return radii.Cutter(ts::Cutter::FlatEndMill::Refused); }
 
     // The vector checked as the command line checks --vector.
     ts::Feed Feed() const;

@@ -23,7 +23,8 @@ const std::string kCutterDoc = "\n\nThe cutter: major_radius and minor_radius (d
                                Shortest(ts::Cutter{}.minorRadius) +
                                ") or, for a bull-nose cutter, diameter and corner_radius (R = "
                                "D/2 - r), never both; a diameter and corner radius no tool has "
-                               "(D or r not above 0, r above D/2) raise ValueError, the two "
+                               "(D not above 0, r below 0 or above D/2) raise ValueError, and "
+                               "so does a flat end mill (r = 0), which has no torus; the two "
                                "radii take any numbers. vector: the feed direction V = (X, Y, "
                                "Z), not (0, 0, 0).";
 

@@ -207,7 +207,8 @@ void BindSweep(py::module_& m)
         "grazing points and the cutter's outward unit normals there), move (uint32: the 0-based "
         "index of each vertex's move in the path, rapid moves counted), tau (float64: the "
         "instant within the move, 0 to 1), part (uint8: 0 corner, 1 flat end, 2 shank) and "
-        "faces (uint32, (m, 3): triangles by vertex index).";
+        "faces (uint32, (m, 3): triangles by vertex index, each wound counter-clockwise seen from "
+        "where its vertices' normals point).";
     DefWithCutter(
         m, "sweep", &Sweep, std::make_tuple(py::arg("path"), py::kw_only()),
         py::arg(kKeywords.fluteLength.data()) = py::none(),
@@ -220,10 +221,13 @@ void BindSweep(py::module_& m)
                 "'apt' or 'csv' overrides the extension), or an (n, 6) array of poses x, y, z, "
                 "i, j, k, each row after the first a move. The cutter: major_radius and "
                 "minor_radius or diameter and corner_radius (default: the file's CUTTER, else "
-                "4 and 4); flute_length: the shank's top above the tip (default twice the "
-                "diameter); sections: points along each grazing curve; steps: intervals of "
-                "each move (default: the tip moves at most r/4 and the axis at most 1 degree "
-                "between instants); rapids: sweep the rapid moves too; jobs: threads (default "
+                "4 and 4; a corner radius of 0 is a flat end mill); flute_length: the shank's "
+                "top above the tip (default twice the diameter); sections: points along each "
+                "grazing curve; steps: intervals of each move (default: 1 for a move whose axis "
+                "does not turn, its two ends' strips its exact surface; for one whose axis "
+                "turns, the tip moves at most r/4, R/4 for a flat end mill, and the axis at "
+                "most 1 degree between instants); rapids: sweep the rapid moves too; jobs: "
+                "threads (default "
                 "every core), the result the same for any number; moves: (start, stop), only "
                 "the moves numbered start to stop - 1, keeping their numbers (a part of a long "
                 "path for a worker of its own). ValueError naming the line (or row) for a path "

@@ -17,17 +17,17 @@ namespace torus_silhouette {
 /// PathSweep::fluteLength), by default DefaultFluteLength: twice the diameter.
 ///
 /// Any finite numbers are taken, as the window takes them; the functions refuse those that are
-/// not finite, and those that need a bull-nose cutter (the sweep, the passes) refuse R < 0 or
-/// r <= 0.
+/// not finite. The sweep takes end mills: R >= 0 and r >= 0, not both 0, r = 0 a flat end mill;
+/// the passes need a bull-nose or ball-end cutter and refuse R < 0 or r <= 0.
 struct Cutter {
     double majorRadius = 4;  ///< R, the radius of the tube's centre circle
     double minorRadius = 4;  ///< r, the radius of the tube (the corner radius)
 
     /// The cutter by its two radii.
     TORUS_SILHOUETTE_API static Cutter FromRadii(double majorRadius, double minorRadius);
-    /// A bull-nose cutter as a tool sheet gives it: R = diameter / 2 - cornerRadius,
-    /// r = cornerRadius. Refused, as the command line refuses them, when no tool has them: a
-    /// diameter or corner radius not above 0, or a corner radius above half the diameter.
+    /// An end mill as a tool sheet gives it: R = diameter / 2 - cornerRadius, r = cornerRadius,
+    /// a corner radius of 0 a flat end mill. Refused, as the command line refuses them, when no
+    /// tool has them: a diameter not above 0, a corner radius below 0 or above half the diameter.
     TORUS_SILHOUETTE_API static Cutter FromDiameter(double diameter, double cornerRadius);
     /// The cutter as a front reads it from its user: the two radii, or diameter and corner
     /// radius, never both and the last two together; a radius not given is the default. Throws
@@ -37,6 +37,21 @@ struct Cutter {
                                                    std::optional<double> diameter,
                                                    std::optional<double> cornerRadius,
                                                    const InputNames& names = {});
+
+    /// Whether a diameter with a corner radius of 0, a flat end mill, makes a cutter: it does
+    /// for the sweep; the silhouette's calls are the torus's, which a flat end mill has not.
+    enum class FlatEndMill {
+        Taken,   ///< as FromOptions without it takes one
+        Refused  ///< as `torus-silhouette curve` and `angles` refuse one, saying why
+    };
+    /// FromOptions, a flat end mill from the diameter and corner radius taken or refused as
+    /// @p flatEndMill says.
+    TORUS_SILHOUETTE_API static Cutter FromOptions(std::optional<double> majorRadius,
+                                                   std::optional<double> minorRadius,
+                                                   std::optional<double> diameter,
+                                                   std::optional<double> cornerRadius,
+                                                   const InputNames& names,
+                                                   FlatEndMill flatEndMill);
 };
 
 /// The feed direction V = (x, y, z) along which the cutter moves; it need not be of unit length,

@@ -1,8 +1,8 @@
 #pragma once
 
 /// @file
-/// @brief The surface a bull-nose end mill sweeps along a five-axis move, and along a whole tool
-/// path read a move at a time.
+/// @brief The surface an end mill sweeps along a five-axis move, and along a whole tool path read
+/// a move at a time.
 
 #include <array>
 #include <cstddef>
@@ -35,10 +35,12 @@ TORUS_SILHOUETTE_API double DefaultFluteLength(const Cutter& cutter) noexcept;
 
 /// The sampling of one move, and the height of the cutter's cutting part.
 ///
-/// The solid swept is the bull-nose end mill of the Cutter: the flat end of radius R at the tip,
-/// the corner torus of tube radius r whose centre circle of radius R lies r above the tip, and
-/// the cylindrical shank of radius R + r from r up to the flute length above the tip. It needs
-/// R >= 0, r > 0 and a flute length >= r (equal: no shank), all finite.
+/// The solid swept is the end mill of the Cutter: the flat end of radius R at the tip, the corner
+/// torus of tube radius r whose centre circle of radius R lies r above the tip, and the
+/// cylindrical shank of radius R + r from r up to the flute length above the tip. With r = 0 it
+/// is a flat end mill, the disc of radius R and the shank, whose rim grazes where the corner
+/// would (Part::Corner). It needs R >= 0, r >= 0, not both 0, and a flute length >= r (equal: no
+/// shank), all finite.
 struct SweepOptions {
     /// Points around each grazing curve of the corner and along the shank and the flat end (more
     /// are inserted where a curve moves fast); at least 3.
@@ -51,7 +53,7 @@ struct SweepOptions {
 
 /// Which surface of the cutter a vertex lies on.
 enum class Part : std::uint8_t {
-    Corner = 0,   ///< the corner torus
+    Corner = 0,   ///< the corner torus; a flat end mill's rim
     FlatEnd = 1,  ///< the flat end
     Shank = 2     ///< the cylindrical shank
 };
@@ -60,7 +62,7 @@ enum class Part : std::uint8_t {
 /// to its own velocity at the instant tau.
 struct SweepVertex {
     Vec3 point;   ///< where it is
-    Vec3 normal;  ///< the cutter's outward unit normal there
+    Vec3 normal;  ///< the cutter's outward unit normal there (on a rim, the one that grazes)
     double tau;   ///< the instant, in [0, 1]
     Part part;    ///< the surface it lies on
 };
@@ -70,12 +72,14 @@ struct SweepVertex {
 using VertexVisitor = std::function<void(const SweepVertex&)>;
 
 /// Called with each triangle of a move's surface, by the indices within the move of vertices
-/// already sent; which side faces out of the swept volume is not promised.
+/// already sent, wound counter-clockwise seen from where the sum of its vertices' outward normals
+/// points; none has zero area.
 using TriangleVisitor = std::function<void(const std::array<std::uint32_t, 3>&)>;
 
-/// The number of intervals of tau that keeps the tip within r/4 and the axis within 1 degree
-/// between neighbouring instants of the move @p from to @p to, at least 1. Throws Error for a
-/// cutter that is no bull-nose cutter, or when the count would exceed 2^32.
+/// The number of intervals of tau that keeps the tip within r/4 (R/4 for a flat end mill) and the
+/// axis within 1 degree between neighbouring instants of the move @p from to @p to, at least 1;
+/// 1 for a move whose axis does not turn, whose two ends' strips are its exact surface. Throws
+/// Error for a cutter that is no end mill, or when the count would exceed 2^32.
 TORUS_SILHOUETTE_API std::uint64_t DefaultSteps(const Cutter& cutter, const Pose& from,
                                                 const Pose& to);
 
@@ -107,8 +111,8 @@ public:
     /// The next vertex of the move; its index within the move is the number of vertices sent
     /// before it in this move.
     virtual void vertex(const SweepVertex& v) = 0;
-    /// A triangle of vertices already sent, by their indices within the move; which side faces
-    /// out of the swept volume is not promised.
+    /// A triangle of vertices already sent, by their indices within the move, wound as a
+    /// TriangleVisitor's.
     virtual void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) = 0;
 };
 
@@ -192,18 +196,19 @@ struct PathVertex {
 
 /// A run of a path's swept surface, whole moves or pieces of one long move, in the path's order.
 struct PathChunk {
-    std::vector<PathVertex> vertices;                     ///< in order
-    std::vector<std::array<std::uint32_t, 3>> triangles;  ///< indices into this chunk's vertices
-    std::size_t movesDone;                                ///< moves whose last piece this holds
+    std::vector<PathVertex> vertices;  ///< in order
+    /// Indices into this chunk's vertices, wound as a TriangleVisitor's.
+    std::vector<std::array<std::uint32_t, 3>> triangles;
+    std::size_t movesDone;  ///< moves whose last piece this holds
 };
 
 /// Called with each chunk of a path's surface, in the path's order, on the calling thread; its
 /// exceptions reach the caller as thrown.
 using PathVisitor = std::function<void(const PathChunk&)>;
 
-/// Throws Error unless @p sweep can be swept: 3 to 2^20 sections, steps up to 2^32, a cutter
-/// with a corner radius above 0 and R >= 0, a flute length above 0 and not shorter than the
-/// corner radius; named as @p names says.
+/// Throws Error unless @p sweep can be swept: 3 to 2^20 sections, steps up to 2^32, an end mill
+/// (R >= 0 and r >= 0, not both 0), a flute length above 0 and not shorter than the corner
+/// radius; named as @p names says.
 TORUS_SILHOUETTE_API void CheckPathSweep(const PathSweep& sweep, const InputNames& names = {});
 
 /// Sweeps every move @p source gives on @p jobs threads (1 to 1024; nothing: every core) and

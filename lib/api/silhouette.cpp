@@ -111,6 +111,13 @@ Cutter Cutter::FromOptions(std::optional<double> majorRadius, std::optional<doub
                            std::optional<double> diameter, std::optional<double> cornerRadius,
                            const InputNames& names)
 {
+    return FromOptions(majorRadius, minorRadius, diameter, cornerRadius, names, FlatEndMill::Taken);
+}
+
+Cutter Cutter::FromOptions(std::optional<double> majorRadius, std::optional<double> minorRadius,
+                           std::optional<double> diameter, std::optional<double> cornerRadius,
+                           const InputNames& names, FlatEndMill flatEndMill)
+{
     return Guarded([&] {
         calculator::CutterOptions options({names.majorRadius, names.minorRadius, names.diameter,
                                            names.cornerRadius, names.vector});
@@ -121,7 +128,9 @@ Cutter Cutter::FromOptions(std::optional<double> majorRadius, std::optional<doub
             {names.cornerRadius, &cornerRadius}};
         for (const auto& [name, value] : given)
             if (*value) options.take(name, **value);
-        const geometry::Cutter c = options.cutter();
+        const geometry::Cutter c =
+            options.cutter(flatEndMill == FlatEndMill::Refused ? calculator::FlatEndMill::Refused
+                                                               : calculator::FlatEndMill::Taken);
         return Cutter{c.R, c.r};
     });
 }

@@ -120,8 +120,9 @@ def test_a_path_that_cannot_be_read_names_its_line(tmp_path, text, message):
      "row 2: x = inf is not a finite number"),
     (EXAMPLE, {"sections": 2}, "^sections takes a whole number from 3"),
     (EXAMPLE, {"flute_length": -1}, "^flute_length takes a length above 0"),
-    (EXAMPLE, {"diameter": 10, "corner_radius": 0},
-     "^corner_radius must be above 0, not 0$"),
+    (EXAMPLE, {"diameter": 10, "corner_radius": -1},
+     "^corner_radius must be at least 0, not -1$"),
+    (EXAMPLE, {"major_radius": 0, "minor_radius": 0}, "not both 0"),
     (EXAMPLE, {"moves": (3, 1)}, "moves takes"),
     (EXAMPLE, {"input": "gcode"}, "^input takes apt or csv"),
 ])
@@ -240,6 +241,73 @@ def test_an_independent_reader_opens_the_surface(tmp_path, fmt):
     if fmt == "ply":
         assert np.array_equal(mesh.point_data["move"], s.move)
         assert np.array_equal(mesh.point_data["part"], s.part)
+
+
+@needs_program
+def test_every_stl_facet_normal_agrees_with_its_vertex_order(tmp_path):
+    meshio = pytest.importorskip("meshio")
+    out = tmp_path / "swept.stl"
+    sweep_file(EXAMPLE, "-o", out)
+    mesh = meshio.read(out)
+    triangles = np.concatenate(
+        [c.data for c in mesh.cells if c.type == "triangle"])
+    # meshio keeps the facets in the file's order but drops their normals:
+    # those are read from the records as it reads them.
+    facet = np.dtype([("normal", "<f4", (3,)), ("corners", "<f4", (3, 3)),
+                      ("attributes", "<u2")])
+    data = out.read_bytes()
+    count = int(np.frombuffer(data, "<u4", 1, 80)[0])
+    records = np.frombuffer(data, facet, count, 84)
+    assert len(data) == 84 + count * facet.itemsize == 84 + 50 * count
+    stored = records["normal"].astype(np.float64)
+    corners = mesh.points[triangles].astype(np.float64)
+    assert np.array_equal(corners, records["corners"])
+    by_order = np.cross(corners[:, 1] - corners[:, 0],
+                        corners[:, 2] - corners[:, 0])
+    assert len(triangles) > 100000
+    assert (np.abs(by_order).max(axis=1) > 0).all(), "a facet of no area"
+    assert (np.einsum("ij,ij->i", by_order, stored) > 0).all()
+    # And on the side of the cutter's outward normals at its corners.
+    s = ts.sweep(EXAMPLE)
+    assert len(s.faces) == len(triangles)
+    outward = s.normals[s.faces].sum(axis=1)
+    assert (np.einsum("ij,ij->i", stored, outward) > 0).all()
+
+
+def test_every_face_is_wound_about_its_vertices_normals():
+    s = ts.sweep(EXAMPLE, sections=90, rapids=True)
+    corners = s.vertices[s.faces]
+    by_order = np.cross(corners[:, 1] - corners[:, 0],
+                        corners[:, 2] - corners[:, 0])
+    outward = s.normals[s.faces].sum(axis=1)
+    assert set(s.part[s.faces[:, 0]]) == {0, 1, 2}
+    assert (np.einsum("ij,ij->i", by_order, outward) > 0).all()
+
+
+@needs_program
+def test_a_flat_end_mill_sweeps_its_disc_and_shank(tmp_path):
+    poses = np.array([[0, 0, 0, 0, 0, 1], [10, 0, 0, 0, 0, 1],
+                      [10, 8, -1, 0, 0, 1]])
+    csv = tmp_path / "poses.csv"
+    csv.write_text("".join(",".join(map(str, p)) + "\n" for p in poses))
+    out = tmp_path / "flat.ply"
+    sweep_file(csv, "--diameter", 10, "--corner-radius", 0, "--sections", 36,
+               "-o", out)
+    v, f = ply_arrays(out)
+    s = ts.sweep(poses, diameter=10, corner_radius=0, sections=36)
+    assert np.array_equal(np.stack([v["x"], v["y"], v["z"]], 1), s.vertices)
+    assert np.array_equal(np.stack([v["nx"], v["ny"], v["nz"]], 1), s.normals)
+    assert np.array_equal(f["indices"], s.faces)
+    tips = poses[s.move, :3] + s.tau[:, None] * (
+        poses[s.move + 1, :3] - poses[s.move, :3])
+    d = s.vertices - tips
+    across = np.hypot(d[:, 0], d[:, 1])
+    flat, rim, shank = (s.part == k for k in (1, 0, 2))
+    assert flat.any() and rim.any() and shank.any()
+    assert np.allclose(d[flat | rim, 2], 0, atol=1e-12)
+    assert (across[flat] <= 5 + 1e-12).all()
+    assert np.allclose(across[rim | shank], 5, atol=1e-12)
+    assert ((d[shank, 2] >= -1e-12) & (d[shank, 2] <= 20 + 1e-12)).all()
 
 
 @needs_program

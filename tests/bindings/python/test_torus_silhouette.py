@@ -308,12 +308,23 @@ ERRORS = [
     (
         lambda: ts.curve(diameter=20, corner_radius=0),
         ValueError,
-        "corner_radius must be above 0, not 0",
+        "corner_radius 0 is a flat end mill, which has no torus and so no "
+        "silhouette curve or angles; profile gives its profile",
+    ),
+    (
+        lambda: ts.angles(1, diameter=20, corner_radius=0),
+        ValueError,
+        "corner_radius 0 is a flat end mill",
+    ),
+    (
+        lambda: ts.silhouette_points(0, diameter=20, corner_radius=-0.0),
+        ValueError,
+        "corner_radius 0 is a flat end mill",
     ),
     (
         lambda: ts.silhouette_height(0, diameter=20, corner_radius=-1),
         ValueError,
-        "corner_radius must be above 0, not -1",
+        "corner_radius must be at least 0, not -1",
     ),
     (
         lambda: ts.angles(1, diameter=0, corner_radius=1),

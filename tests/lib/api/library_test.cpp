@@ -79,6 +79,11 @@ TEST(Library, RefusesWithTheCommandLinesSentencesInItsOwnNames)
          "radius"},
         {"corner radius below zero", [] { ts::Cutter::FromDiameter(20, -1); }, Kind::BadValue,
          "cornerRadius must be at least 0, not -1"},
+        {"flat end mill where the torus is asked for",
+         [] { ts::Cutter::FromOptions({}, {}, 20, 0, {}, ts::Cutter::FlatEndMill::Refused); },
+         Kind::BadValue,
+         "cornerRadius 0 is a flat end mill, which has no torus and so no silhouette curve or "
+         "angles; profile gives its profile"},
         {"zero step",
          [] {
              ts::SectionCount({0, 360, 0});
@@ -204,6 +209,16 @@ TEST(Library, CutterByDiameterAndCornerRadius)
     EXPECT_EQ(c.majorRadius, 7.5);
     EXPECT_EQ(c.minorRadius, 2.5);
     EXPECT_EQ(ts::Cutter::FromRadii(3, 1).majorRadius, 3);
+    // A flat end mill is a tool: taken unless the call is the torus's.
+    const ts::Cutter flat = ts::Cutter::FromDiameter(10, 0);
+    EXPECT_EQ(flat.majorRadius, 5);
+    EXPECT_EQ(flat.minorRadius, 0);
+    const ts::Cutter taken =
+        ts::Cutter::FromOptions({}, {}, 10, 0, {}, ts::Cutter::FlatEndMill::Taken);
+    EXPECT_EQ(taken.majorRadius, 5);
+    EXPECT_EQ(
+        ts::Cutter::FromOptions({}, 0.0, {}, {}, {}, ts::Cutter::FlatEndMill::Refused).minorRadius,
+        0);
 }
 
 TEST(Library, VersionIsTheHeaders) { EXPECT_STREQ(ts::LibraryVersion(), TORUS_SILHOUETTE_VERSION); }
