@@ -10,7 +10,8 @@ namespace calculator {
 // and the work has taken more than a second; silent otherwise.
 class Progress {
 public:
-    Progress(std::string label, std::size_t total);  // total 0: an open-ended count
+    // total 0: an open-ended count; `note` follows the count on the line (", about 12 MB").
+    Progress(std::string label, std::size_t total, std::string note = {});
     ~Progress();
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
@@ -21,6 +22,7 @@ private:
     using Clock = std::chrono::steady_clock;
     std::string label_;
     std::size_t total_;
+    std::string note_;
     bool terminal_;
     bool shown_ = false;
     Clock::time_point start_ = Clock::now();

@@ -2,12 +2,17 @@
 // named output written whole or not at all.
 #include "io/atomic_file.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,7 +37,56 @@ const mode_t kUmaskAtStartUp = [] {
     return mask;
 }();
 
+// The temporaries a signal removes, where its handler can read them: a fixed table whose slots
+// are claimed, filled and only then marked whole, so that the handler reads no name half written
+// and allocates nothing. A temporary beyond the table, or of a longer name, is not removed.
+constexpr int kSignalSlots = 16;
+constexpr std::size_t kSlotBytes = 4096;
+enum SlotState : int { kFree, kFilling, kWhole };
+struct SignalSlot {
+    std::atomic<int> state{kFree};
+    char name[kSlotBytes];
+};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the slots' states");
+SignalSlot gSignalSlots[kSignalSlots];
+
+int RemoveOnSignal(const std::string& name)
+{
+    if (name.size() >= kSlotBytes) return -1;
+    for (int i = 0; i < kSignalSlots; ++i) {
+        int free = kFree;
+        if (!gSignalSlots[i].state.compare_exchange_strong(free, kFilling)) continue;
+        std::memcpy(gSignalSlots[i].name, name.c_str(), name.size() + 1);
+        gSignalSlots[i].state.store(kWhole);
+        return i;
+    }
+    return -1;
+}
+
+void KeepOnSignal(int& slot)
+{
+    if (slot >= 0) gSignalSlots[slot].state.store(kFree);
+    slot = -1;
+}
+
+void RemoveTemporariesAndEnd(int signal)
+{
+    for (SignalSlot& slot : gSignalSlots)
+        if (slot.state.load() == kWhole) unlink(slot.name);
+    // SA_RESETHAND put the default action back, and SA_NODEFER lets it act at once.
+    raise(signal);
+}
+
 }  // namespace
+
+void RemoveTemporariesOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporariesAndEnd;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (int signal : {SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
+}
 
 std::FILE* MakeUniqueFile(std::string& name, std::size_t bufferBytes)
 {
@@ -81,6 +135,7 @@ AtomicFile::~AtomicFile()
     if (!file_) return;
     std::fclose(file_);
     if (!inPlace_) unlink(temporary_.c_str());
+    KeepOnSignal(removedOnSignal_);
 }
 
 std::error_code AtomicFile::fail()
@@ -89,21 +144,36 @@ std::error_code AtomicFile::fail()
     return error_;
 }
 
-std::error_code AtomicFile::open(const std::string& path, std::size_t bufferBytes)
+bool WrittenInPlace(const std::string& path)
 {
-    path_ = path;
     // Renaming onto a link would replace the link (as root, /dev/stdout itself), and a device
     // or a pipe cannot be replaced at all: those are written in place, in order.
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
-    inPlace_ = std::filesystem::is_symlink(status) ||
-               (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status));
+    return std::filesystem::is_symlink(status) ||
+           (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status));
+}
+
+std::error_code AtomicFile::open(const std::string& path, std::size_t bufferBytes)
+{
+    path_ = path;
+    inPlace_ = WrittenInPlace(path);
     if (inPlace_) {
         file_ = std::fopen(path.c_str(), "wb");
         if (file_) std::setvbuf(file_, nullptr, bufferBytes > 0 ? _IOFBF : _IONBF, bufferBytes);
     } else {
         temporary_ = path + ".XXXXXX";
+        // No signal between making the temporary and noting it, or its handler would miss it.
+        sigset_t ending, before;
+        sigemptyset(&ending);
+        sigaddset(&ending, SIGINT);
+        sigaddset(&ending, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &ending, &before);
         file_ = MakeUniqueFile(temporary_, bufferBytes);
+        const int made = errno;
+        if (file_) removedOnSignal_ = RemoveOnSignal(temporary_);
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        errno = made;
     }
     return file_ ? std::error_code() : fail();
 }
@@ -146,6 +216,7 @@ std::error_code AtomicFile::commit()
     if (inPlace_) return error_;
     if (!error_ && std::rename(temporary_.c_str(), path_.c_str()) != 0) fail();
     if (error_) unlink(temporary_.c_str());
+    KeepOnSignal(removedOnSignal_);
     return error_;
 }
 

@@ -29,6 +29,16 @@ mode_t CurrentUmask();
 // The mask on the "Umask:" line of a /proc/PID/status text; nullopt where there is none.
 std::optional<mode_t> UmaskInStatus(std::string_view status);
 
+// Whether AtomicFile writes `path` in place: a link, a device or a pipe, which renaming would
+// replace or cannot.
+bool WrittenInPlace(const std::string& path);
+
+// Removes, on SIGINT or SIGTERM, the temporary of every AtomicFile not yet committed, then ends
+// the process by the signal as its default action would (the shell sees the signal's status).
+// For a program to call: a library leaves the signals to its host (Python has its own SIGINT).
+// Its handler calls only unlink and raise, which a signal handler may.
+void RemoveTemporariesOnSignals();
+
 // A file given by name. A regular file, or none yet, is written under a temporary name beside it
 // (PATH.XXXXXX) and renamed onto it by commit(); anything else that failed or was never committed
 // leaves neither the file nor the temporary. A link, a device or a pipe (/dev/stdout, /dev/full, a
@@ -61,6 +71,7 @@ private:
     std::string path_, temporary_;
     std::FILE* file_ = nullptr;
     bool inPlace_ = false;
+    int removedOnSignal_ = -1;  // the temporary's place among those a signal removes, if any
     std::error_code error_;
 };
 

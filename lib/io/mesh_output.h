@@ -15,8 +15,9 @@
 
 namespace sweep {
 
-// Writing failed (a full disk, a file that cannot be made) or the surface does not fit the
-// format (more vertices than 32-bit indices reach, a coordinate beyond single precision in STL).
+// Writing failed (a full disk, a file that cannot be made: what() gives the system's reason, "No
+// space left on device") or the surface does not fit the format (more vertices than 32-bit
+// indices reach, a coordinate beyond single precision in STL).
 class WriteError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -38,6 +39,7 @@ public:
 
 private:
     std::FILE* file_;
+    std::string folder_;  // where it was made, for the messages
 };
 
 // Where a mesh goes: a file, written whole or not at all (see AtomicFile), or a stream such as
@@ -59,9 +61,13 @@ public:
     void commit();  // flushes, and renames a file into place; a file not committed is removed
 
 private:
+    [[noreturn]] void failed(const std::error_code& reason) const;
+    void toStream(const char* data, std::size_t size);
+
     std::string path_;
     calculator::AtomicFile file_;
     std::ostream* stream_ = nullptr;
+    int streamError_ = 0;  // errno of the stream's first failure
 };
 
 }  // namespace sweep

@@ -248,6 +248,13 @@ PathSummary CheckPath(const MoveSource& moves, const PathSweepRequest& request)
     return summary;
 }
 
+MeshEstimate EstimateMesh(const PathSummary& summary, std::uint32_t sections)
+{
+    const double perInstant = 4.0 * sections;
+    const auto intervals = static_cast<double>(summary.instants - summary.swept);
+    return {static_cast<double>(summary.instants) * perInstant, intervals * 2 * perInstant};
+}
+
 void SweepPath(const MoveSource& moves, const PathSweepRequest& request, unsigned jobs,
                const std::function<void(MeshChunk&)>& encode,
                const std::function<void(const MeshChunk&)>& write)

@@ -76,6 +76,14 @@ struct PathSummary {
     std::uint64_t instants = 0;  // of the moves to be swept
 };
 
+// About how many vertices and triangles the sweep of a checked path makes, to tell its size
+// before it is made: four curves of `sections` points an instant, two triangles a point of each
+// curve between neighbouring instants (real paths come within a third or so of it).
+struct MeshEstimate {
+    double vertices = 0, triangles = 0;  // as doubles: a path's counts may pass 2^64
+};
+MeshEstimate EstimateMesh(const PathSummary& summary, std::uint32_t sections);
+
 // The moves of a path one at a time: false at its end. A PathReader's next, or the rows of an
 // array.
 using MoveSource = std::function<bool(PathMove&)>;

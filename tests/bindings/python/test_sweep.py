@@ -3,6 +3,7 @@ in an independent reader, and the Dask example against one process."""
 
 import os
 import pathlib
+import signal
 import subprocess
 import threading
 import time
@@ -244,6 +245,34 @@ def test_an_independent_reader_opens_the_surface(tmp_path, fmt):
 
 
 @needs_program
+@pytest.mark.parametrize("number", [signal.SIGINT, signal.SIGTERM])
+def test_an_interrupted_sweep_leaves_no_temporary(tmp_path, number):
+    path = long_path(tmp_path, 400)
+    out = tmp_path / "swept.ply"
+    sweeping = subprocess.Popen(
+        [PROGRAM, "sweep", path, "--jobs", "1", "-o", out],
+        stderr=subprocess.DEVNULL)
+    try:
+        # The temporary is made beside the file once the path is checked.
+        deadline = time.monotonic() + 60
+        while not list(tmp_path.glob("swept.ply.*")):
+            assert sweeping.poll() is None, "the sweep ended uninterrupted"
+            assert time.monotonic() < deadline
+            time.sleep(0.001)
+        # Stopped first, so that the signal finds it writing however fast it
+        # runs.
+        sweeping.send_signal(signal.SIGSTOP)
+        sweeping.send_signal(number)
+        sweeping.send_signal(signal.SIGCONT)
+        assert sweeping.wait(60) == -number
+    finally:
+        if sweeping.poll() is None:
+            sweeping.kill()
+            sweeping.wait()
+    assert [p.name for p in tmp_path.iterdir()] == ["long.cl"]
+
+
+@needs_program
 def test_every_stl_facet_normal_agrees_with_its_vertex_order(tmp_path):
     meshio = pytest.importorskip("meshio")
     out = tmp_path / "swept.stl"
@@ -372,7 +401,8 @@ def failing_parts():
     ("s.stl", one_triangle(vertices=np.float64(1)), {}, ValueError,
      "^a surface takes vertices and normals of shape"),
     ("s.ply", failing_parts(), {}, KeyError, "a worker failed"),
-    ("missing/s.ply", one_triangle(), {}, OSError, "^cannot write .*s.ply$"),
+    ("missing/s.ply", one_triangle(), {}, OSError,
+     "^cannot write .*s.ply: No such file or directory$"),
     # Refused by the writer, with the GIL released.
     ("s.stl", one_triangle(vertices=np.array([[1e300, 0, 0], [1, 0, 0],
                                               [0, 1, 0]])), {}, OSError,

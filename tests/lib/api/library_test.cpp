@@ -549,7 +549,7 @@ TEST(Library, MeshFileFailuresAreTheLibrarysError)
     const std::string missing = (dir / "missing" / "s.ply").string();
     const Row rows[] = {
         {"a folder that is not there", [&] { ts::MeshFile file(missing, ts::MeshFormat::Ply); },
-         "cannot write " + missing},
+         "cannot write " + missing + ": No such file or directory"},
         {"a coordinate STL cannot hold",
          [&] {
              ts::MeshFile file((dir / "far.stl").string(), ts::MeshFormat::Stl);

@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -256,6 +258,38 @@ TEST(AtomicFile, WritesADeviceALinkOrAPipeInPlace)
     EXPECT_EQ(read, "through the pipe");
     EXPECT_TRUE(fs::is_fifo(dir.path() / "pipe"));
     EXPECT_EQ(dir.entries(), (Names{"link", "pipe", "target"}));
+}
+
+// A program that writes files and is interrupted: one committed, one given up, two being
+// written when the signal comes. Exits with 3 where a file cannot be written, 4 if the signal
+// let it go on.
+[[noreturn]] void WriteUntilInterrupted(const ScratchFolder& dir, int signal)
+{
+    calculator::RemoveTemporariesOnSignals();
+    AtomicFile committed, first, second;
+    if (committed.open(dir / "kept.ply", kBuffer) || committed.write("whole") || committed.commit())
+        std::_Exit(3);
+    {
+        AtomicFile abandoned;
+        if (abandoned.open(dir / "gone.ply", kBuffer)) std::_Exit(3);
+    }
+    if (first.open(dir / "a.ply", kBuffer) || first.write("part") || second.open(dir / "b.stl", 0))
+        std::_Exit(3);
+    std::raise(signal);
+    std::_Exit(4);
+}
+
+// Interrupted, a program leaves no temporary: the handler removes those not yet committed, and
+// the signal then ends the process as it would have, for the shell to see.
+TEST(AtomicFileDeathTest, ASignalRemovesTheTemporariesThenEndsTheProcess)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const ScratchFolder dir;
+        EXPECT_EXIT(WriteUntilInterrupted(dir, signal), testing::KilledBySignal(signal), "");
+        EXPECT_EQ(dir.entries(), Names{"kept.ply"});
+        EXPECT_EQ(Slurp(dir / "kept.ply"), "whole");
+    }
 }
 
 }  // namespace

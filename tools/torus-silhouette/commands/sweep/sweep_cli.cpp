@@ -8,6 +8,8 @@
 #include "calculator/ordered_chunks.h"
 #include "cli/option_reader.h"
 #include "cli/progress.h"
+#include "io/atomic_file.h"
+#include "io/mesh_room.h"
 #include "io/mesh_writers.h"
 #include "toolpath/path_sweep.h"
 
@@ -41,8 +43,10 @@ const std::string kSweepUsage =
     OptionUsage("", "same for any N") +
     "\n"
     "A path that cannot be read stops the run with 'line N: ...' and exit status 2, before\n"
-    "anything is written. PLY holds x y z nx ny nz (double), move (uint32), tau (double) and\n"
-    "part (uint8: 0 corner, 1 flat end, 2 shank) for each vertex, and vertex_indices.\n"
+    "anything is written; so does an output larger than the room free on its file system (its\n"
+    "estimated size shows on the progress line). PLY holds x y z nx ny nz (double), move\n"
+    "(uint32), tau (double) and part (uint8: 0 corner, 1 flat end, 2 shank) for each vertex, and\n"
+    "vertex_indices.\n"
     "\n"
     "Example:\n"
     "  torus-silhouette sweep docs/examples/five_axis.cl -o swept.ply\n";
@@ -158,6 +162,18 @@ int RunSweep(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return 2;
     }
 
+    // What the output will take, told before a byte of it is written, and refused where its file
+    // systems have not the room.
+    const bool toFile = !c.output.empty() && !WrittenInPlace(c.output);
+    const MeshBytes bytes =
+        EstimatedBytes(*c.format, EstimateMesh(summary, c.request.sections), toFile);
+    if (const std::optional<std::string> refusal = RoomRefusal(bytes, c.output)) {
+        err << "torus-silhouette: " << *refusal << '\n';
+        return 2;
+    }
+    // An interrupted sweep leaves no temporary beside its file.
+    RemoveTemporariesOnSignals();
+
     try {
         std::optional<MeshOutput> output;
         if (c.output.empty())
@@ -166,7 +182,7 @@ int RunSweep(const std::vector<std::string>& args, std::ostream& out, std::ostre
             output.emplace(c.output);
         const std::unique_ptr<MeshWriter> writer = MeshWriter::Make(*c.format, *output);
         PathReader reader(in, *c.inputFormat);
-        Progress progress("sweep", summary.swept);
+        Progress progress("sweep", summary.swept, ", about " + BytesText(bytes.file));
         std::size_t done = 0;
         SweepPath([&](PathMove& m) { return reader.next(m); }, c.request, c.jobs,
                   [&](MeshChunk& chunk) { writer->encode(chunk); },

@@ -18,6 +18,8 @@
 
 #include "calculator/ordered_chunks.h"
 #include "commands/sweep/sweep_cli.h"
+#include "common/output_files.h"
+#include "io/mesh_room.h"
 #include "io/mesh_writers.h"
 #include "toolpath/path_sweep.h"
 
@@ -668,6 +670,78 @@ TEST_F(SweepFiles, AStraightMoveIsItsTwoEnds)
     }
     EXPECT_EQ(instants,
               (std::set<std::pair<double, int>>{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}}));
+}
+
+// Before a byte is written, the output's size is told and held to the room its file system has:
+// a path whose surface no disk holds is refused, with exit status 2 and nothing written,
+// whether to a file or through scratch files to standard output.
+TEST_F(SweepFiles, AnOutputLargerThanTheFreeSpaceIsRefusedBeforeWriting)
+{
+    const fs::path path = write("five_axis.cl", kFiveAxis), output = dir_ / "huge.ply";
+    const std::string most = std::to_string(swept::MaxSteps);
+    const Run toFile = Sweep({path.string(), "--steps", most, "-o", output.string()});
+    EXPECT_EQ(toFile.status, 2);
+    EXPECT_EQ(
+        toFile.err.rfind(
+            "torus-silhouette: " + output.string() + " and its scratch files would take about ", 0),
+        0u)
+        << toFile.err;
+    EXPECT_NE(toFile.err.find(" PB, more than the "), std::string::npos) << toFile.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    const Run toStream = Sweep({path.string(), "--steps", most, "--format", "stl"});
+    EXPECT_EQ(toStream.status, 2);
+    EXPECT_EQ(toStream.out, "");
+    EXPECT_EQ(toStream.err.rfind("torus-silhouette: the scratch files in ", 0), 0u) << toStream.err;
+    // What fits is written, and its estimate is within a factor of two of its size.
+    for (const std::string format : {"ply", "stl", "obj", "csv"}) {
+        const fs::path fits = dir_ / ("fits." + format);
+        const Run run = Sweep({path.string(), "-o", fits.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::istringstream apt(kFiveAxis);
+        calculator::PathReader reader(apt, calculator::PathFormat::Apt);
+        const calculator::PathSummary summary =
+            calculator::CheckPath([&](calculator::PathMove& m) { return reader.next(m); },
+                                  calculator::PathSweepRequest{});
+        const double estimate = sweep::EstimatedBytes(*sweep::MeshFormatByName(format),
+                                                      calculator::EstimateMesh(summary, 360), true)
+                                    .file;
+        const auto size = static_cast<double>(fs::file_size(fits));
+        EXPECT_GT(estimate, size / 2) << format;
+        EXPECT_LT(estimate, size * 2) << format;
+    }
+}
+
+// A failed write says why, in the system's words, and leaves nothing behind.
+TEST_F(SweepFiles, AFailedWriteSaysWhy)
+{
+    const fs::path path = write("five_axis.cl", kFiveAxis);
+    const Run device = Sweep({path.string(), "--format", "ply", "-o", "/dev/full"});
+    EXPECT_EQ(device.status, 1);
+    EXPECT_EQ(device.err, "torus-silhouette: writing /dev/full failed: No space left on device\n");
+    const fs::path missing = dir_ / "missing" / "out.stl";
+    const Run folder = Sweep({path.string(), "-o", missing.string()});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.err, "torus-silhouette: cannot write " + missing.string() +
+                              ": No such file or directory\n");
+    for (const std::string format : {"ply", "stl", "obj", "csv"}) {
+        const fs::path out = dir_ / ("limited." + format);
+        Run run;
+        {
+            // Every file of the process, the scratch files too, stops growing at 100 kB.
+            const output_files::FileSizeLimit limit(100000);
+            ASSERT_TRUE(limit.set());
+            run = Sweep({path.string(), "-o", out.string()});
+        }
+        EXPECT_EQ(run.status, 1) << format;
+        const bool file =
+            run.err == "torus-silhouette: writing " + out.string() + " failed: File too large\n";
+        const bool scratch =
+            run.err.rfind("torus-silhouette: writing a scratch file in ", 0) == 0 &&
+            run.err.find(" failed: File too large\n") != std::string::npos;
+        EXPECT_TRUE(file || scratch) << run.err;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
+            << format;
+    }
 }
 
 // The ordered engine holds a few chunks per job at most, however long the input.
