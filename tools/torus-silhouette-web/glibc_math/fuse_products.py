@@ -3,8 +3,9 @@ as GCC does at -ffp-contract=fast on a target with fused multiply-adds.
 
 GCC's rule, taken product by product in the order of the code: a product of
 doubles whose every use is an addition or a subtraction in its own block
-becomes a fused multiply-add in each of them (a*b + c, a*b - c, c - a*b);
-a product with any other use, or a use in another block, stays as it is.
+becomes a fused multiply-add in each of them (a*b + c, a*b - c, c - a*b),
+a call of torus_fma (exact_fma.c); a product with any other use, or a use
+in another block, stays as it is.
 
     fuse_products.py IN.ll OUT.ll
 """
@@ -17,7 +18,7 @@ PRODUCT = re.compile(rf'^\s*({NAME}) = fmul double ({VALUE}), ({VALUE})\s*$')
 SUM = re.compile(
     rf'^(\s*)({NAME}) = (fadd|fsub) double ({VALUE}), ({VALUE})\s*$')
 LABEL = re.compile(r'^([\w.]+):')
-FMA = 'call double @llvm.fma.f64'
+FMA = 'call double @torus_fma'
 
 
 def fused_use(line, product, a, b, fresh):
@@ -93,8 +94,8 @@ def main(path_in, path_out):
             out.append(lines[i])
             i += 1
     text = '\n'.join(out)
-    if 'declare double @llvm.fma.f64' not in text:
-        text += '\ndeclare double @llvm.fma.f64(double, double, double)\n'
+    if not re.search(r'^declare [^\n]*@torus_fma\(', text, re.M):
+        text += '\ndeclare double @torus_fma(double, double, double)\n'
     with open(path_out, 'w') as f:
         f.write(text)
     print(f'{path_in}: {fused} products fused', file=sys.stderr)

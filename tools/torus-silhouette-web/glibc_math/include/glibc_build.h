@@ -14,3 +14,6 @@
 #define __frexp frexp
 #define __ldexp ldexp
 #define __always_inline __inline __attribute__((__always_inline__))
+// The fused multiply-adds that glibc writes out, as those fused from its products (exact_fma.c).
+double torus_fma(double a, double b, double c);
+#define __builtin_fma torus_fma

@@ -10,12 +10,12 @@
 #define EXTRACT_WORDS64(i, d) \
     do {                      \
         double d_ = (d);      \
-        memcpy(&(i), &d_, 8); \
+        __builtin_memcpy(&(i), &d_, 8); \
     } while (0)
 #define INSERT_WORDS64(d, i)  \
     do {                      \
         uint64_t i_ = (i);    \
-        memcpy(&(d), &i_, 8); \
+        __builtin_memcpy(&(d), &i_, 8); \
     } while (0)
 #define EXTRACT_WORDS(hi, lo, d)     \
     do {                             \
