@@ -180,8 +180,45 @@ inline from_chars_result from_chars(const char* first, const char* last, double&
             while (c < last && *c >= '0' && *c <= '9') ++c;
         }
     }
-    const std::string text(first, c);
-    const double read = std::strtod(text.c_str(), nullptr);
+    // Clinger's fast path, the common case: at most 19 digits whose whole number is below
+    // 2^53, scaled by a power of ten that is itself exact, is one correctly rounded operation.
+    double read = 0;
+    bool fast = false;
+    {
+        std::uint64_t mantissa = 0;
+        int digits = 0, scale = 0;
+        bool point = false;
+        const char* d = first + (*first == '-');
+        for (; d < c && *d != 'e' && *d != 'E'; ++d) {
+            if (*d == '.') {
+                point = true;
+                continue;
+            }
+            if (mantissa == 0 && *d == '0') {
+                if (point) --scale;
+                continue;
+            }
+            if (++digits > 19) break;
+            mantissa = mantissa * 10 + static_cast<unsigned>(*d - '0');
+            if (point) --scale;
+        }
+        long exponent = 0;
+        if (digits <= 19 && d < c) {
+            exponent = std::strtol(std::string(d + 1, c).c_str(), nullptr, 10);
+            if (exponent > 100000 || exponent < -100000) digits = 20;  // far beyond the fast path
+        }
+        const long total = exponent + scale;
+        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        if (digits <= 19 && mantissa <= (std::uint64_t{1} << 53) && total >= -22 && total <= 22) {
+            const double m = static_cast<double>(mantissa);
+            read = total < 0 ? m / kPowers[-total] : m * kPowers[total];
+            if (*first == '-') read = -read;
+            fast = true;
+        }
+    }
+    if (!fast) read = std::strtod(std::string(first, c).c_str(), nullptr);
     if (std::isinf(read) || (read == 0 && nonZero)) return {c, errc::result_out_of_range};
     value = read;
     return {c, errc()};

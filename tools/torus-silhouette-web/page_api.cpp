@@ -2,6 +2,8 @@
 // text the page reads; the text stays valid until the next call.
 #include <emscripten/emscripten.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -89,18 +91,17 @@ EMSCRIPTEN_KEEPALIVE const char* ts_start(const char* separator)
     return Answer(g_fields->textsJson());
 }
 
-// What the user typed into a field, by its control name.
-EMSCRIPTEN_KEEPALIVE void ts_type(const char* field, const char* text)
-{
-    if (const auto id = calculator::FieldByName(field)) g_fields->type(*id, text);
-}
-
-// Presses a button by its control name: {"steps": [{"set": [FIELD, TEXT]} | {"message": TEXT} |
-// {"failure": TEXT}, ...]} in the order the command took them.
-EMSCRIPTEN_KEEPALIVE const char* ts_press(const char* button)
+// Presses a button by its control name, the fields holding the texts the user typed (a JSON
+// array of strings in the window's order of the fields, ts_start's): {"steps": [{"set": [FIELD,
+// TEXT]} | {"message": TEXT} | {"failure": TEXT}, ...]} in the order the command took them.
+EMSCRIPTEN_KEEPALIVE const char* ts_press(const char* button, const char* texts)
 {
     const auto id = calculator::ButtonByName(button);
-    if (!id) return Answer(ErrorObject("unknown button"));
+    const auto typed = nlohmann::json::parse(texts, nullptr, false);
+    if (!id || !typed.is_array() || typed.size() != calculator::kFields.size())
+        return Answer(ErrorObject("a press takes a button and every field's text"));
+    for (std::size_t i = 0; i < calculator::kFields.size(); ++i)
+        g_fields->type(calculator::kFields[i].id, typed[i].get<std::string>());
     calculator::Press(*id, *g_session);
     return Answer("{\"steps\":" + g_fields->takeSteps() + "}");
 }

@@ -38,18 +38,10 @@ function showBox(text, failure) {
   });
 }
 
-function fieldInputs() {
-  return document.querySelectorAll('#Form1 input[data-field]');
-}
-
 // The command of a press: the fields' texts as typed go to the module, which runs the command
 // and hands back its steps.
-page.run = (button) => {
-  for (const input of fieldInputs()) {
-    page.module.ccall('ts_type', null, ['string', 'string'], [input.dataset.field, input.value]);
-  }
-  return call('ts_press', button).steps;
-};
+page.run = (button) => call('ts_press', button,
+                            JSON.stringify(page.inputs.map((input) => input.value))).steps;
 
 // A press: the command's steps in its order, waiting at each message until it is closed, as the
 // window's command waits at its boxes.
@@ -76,7 +68,9 @@ async function press(button) {
 
 function startWindow() {
   const texts = call('ts_start', page.separator);
-  for (const input of fieldInputs()) input.value = texts[input.dataset.field];
+  // The inputs in the module's order of the fields.
+  page.inputs = Object.keys(texts).map((name) => document.getElementById(name));
+  for (const input of page.inputs) input.value = texts[input.id];
   for (const button of document.querySelectorAll('#Form1 button[data-button]')) {
     button.addEventListener('click', () => press(button.dataset.button));
   }
