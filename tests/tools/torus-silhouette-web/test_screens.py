@@ -2,14 +2,17 @@
 (1280 x 800): screenshots left in the output folder, checked for the frames'
 colours, the illustration and the red line as the window's own check does."""
 
+import functools
+import http.server
 import os
 import struct
+import threading
 import zlib
 
 import pytest
 from selenium.webdriver.common.by import By
 
-from conftest import OUTPUT, open_page, set_viewport
+from conftest import OUTPUT, SITE, QuietHandler, open_page, set_viewport
 
 SCROLL_WIDTH = "return document.documentElement.scrollWidth"
 FRAMES = {"FrameP1(0)": (0, 0, 255), "FrameP1(3)": (255, 255, 128),
@@ -136,3 +139,49 @@ def test_scallop_and_curve_screens(browser, site_url):
             path = os.path.join(OUTPUT, f"{panel}-{width}x{height}.png")
             assert browser.save_screenshot(path)
             assert browser.execute_script(SCROLL_WIDTH) <= width
+
+
+class VanishingHandler(QuietHandler):
+    """Serves the site until its server is told it is gone; from then on it
+    drops every request unanswered, as an unreachable host does (also on a
+    connection the browser opened beforehand)."""
+
+    def parse_request(self):
+        if self.server.gone:
+            self.close_connection = True
+            return False
+        return super().parse_request()
+
+
+def test_page_works_offline_once_loaded(browser):
+    """Once loaded, the service worker keeps the page: with its server gone it
+    opens again and answers a press."""
+    handler = functools.partial(VanishingHandler, directory=SITE)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server.gone = False
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    set_viewport(browser, 1280, 800)
+    try:
+        open_page(browser, url)
+        browser.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "navigator.serviceWorker.ready.then(() => done(true));")
+        # A second load, so that the worker controls the page and keeps
+        # every file it loads.
+        open_page(browser, url)
+        server.gone = True
+        open_page(browser, url)
+        # The server is gone indeed: what the worker did not keep does not
+        # come.
+        assert browser.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "fetch('never-kept.txt').then((r) => done('came ' + r.status),"
+            " () => done('gone'));") == "gone"
+        browser.find_element(By.ID, "Command1").click()
+        assert browser.find_element(By.ID, "PInter(2)") \
+            .get_attribute("value") == "4.876"
+    finally:
+        server.shutdown()
+        server.server_close()

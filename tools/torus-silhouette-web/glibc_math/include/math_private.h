@@ -7,14 +7,14 @@
 #include <stdint.h>
 #include <string.h>
 
-#define EXTRACT_WORDS64(i, d) \
-    do {                      \
-        double d_ = (d);      \
+#define EXTRACT_WORDS64(i, d)           \
+    do {                                \
+        double d_ = (d);                \
         __builtin_memcpy(&(i), &d_, 8); \
     } while (0)
-#define INSERT_WORDS64(d, i)  \
-    do {                      \
-        uint64_t i_ = (i);    \
+#define INSERT_WORDS64(d, i)            \
+    do {                                \
+        uint64_t i_ = (i);              \
         __builtin_memcpy(&(d), &i_, 8); \
     } while (0)
 #define EXTRACT_WORDS(hi, lo, d)     \
