@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -66,13 +67,21 @@ std::vector<std::string> Arguments(const char* json)
     return args;
 }
 
+// Points for a drawing: nine significant digits are finer than any screen.
 void AppendPoints(std::string& doc, const std::vector<machining::ProfilePoint>& points)
 {
+    char text[32];
+    const auto number = [&](double v) {
+        doc.append(text,
+                   std::to_chars(text, text + sizeof text, v, std::chars_format::general, 9).ptr);
+    };
     doc += '[';
     for (std::size_t i = 0; i < points.size(); ++i) {
-        if (i > 0) doc += ',';
-        doc += '[' + calculator::Shortest(points[i].across) + ',' +
-               calculator::Shortest(points[i].up) + ']';
+        doc += i > 0 ? ",[" : "[";
+        number(points[i].across);
+        doc += ',';
+        number(points[i].up);
+        doc += ']';
     }
     doc += ']';
 }
