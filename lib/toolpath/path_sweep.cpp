@@ -40,29 +40,7 @@ swept::Pose ToPose(const PathPose& p)
 // line of what cannot be swept.
 PlannedMove Plan(const PathMove& move, const PathSweepRequest& request)
 {
-    PlannedMove planned{move, {}, 0};
-    double R, r;
-    std::size_t cutterLine = move.line;
-    if (request.cutter) {
-        R = request.cutter->R;
-        r = request.cutter->r;
-    } else if (move.cutter) {
-        R = move.cutter->diameter / 2 - move.cutter->cornerRadius;
-        r = move.cutter->cornerRadius;
-        cutterLine = move.cutter->line;
-        if (!(r >= 0) || !(R >= 0) || !std::isfinite(R) || R + r == 0)
-            throw PathError(LineText(cutterLine) +
-                            "CUTTER: a cutter needs a diameter above 0 and a corner radius from 0 "
-                            "to half the diameter");
-    } else {
-        R = geometry::kDefaultCutter.R;
-        r = geometry::kDefaultCutter.r;
-    }
-    const double flute = request.fluteLength.value_or(DefaultFluteLength(R, r));
-    if (!(flute >= r))
-        throw PathError(LineText(cutterLine) + "the flute length (" + Shortest(flute) +
-                        ") is shorter than the corner radius");
-    planned.cutter = {R, r, flute};
+    PlannedMove planned{move, MoveCutter(move, request.cutter, request.fluteLength), 0};
     try {
         // Checks the cutter and the motion as the sweep will, so that nothing fails once writing
         // has begun.
@@ -213,6 +191,34 @@ public:
 };
 
 }  // namespace
+
+swept::CutterSolid MoveCutter(const PathMove& move,
+                              const std::optional<PathSweepRequest::Radii>& cutter,
+                              std::optional<double> fluteLength)
+{
+    double R, r;
+    std::size_t cutterLine = move.line;
+    if (cutter) {
+        R = cutter->R;
+        r = cutter->r;
+    } else if (move.cutter) {
+        R = move.cutter->diameter / 2 - move.cutter->cornerRadius;
+        r = move.cutter->cornerRadius;
+        cutterLine = move.cutter->line;
+        if (!(r >= 0) || !(R >= 0) || !std::isfinite(R) || R + r == 0)
+            throw PathError(LineText(cutterLine) +
+                            "CUTTER: a cutter needs a diameter above 0 and a corner radius from 0 "
+                            "to half the diameter");
+    } else {
+        R = geometry::kDefaultCutter.R;
+        r = geometry::kDefaultCutter.r;
+    }
+    const double flute = fluteLength.value_or(DefaultFluteLength(R, r));
+    if (!(flute >= r))
+        throw PathError(LineText(cutterLine) + "the flute length (" + Shortest(flute) +
+                        ") is shorter than the corner radius");
+    return {R, r, flute};
+}
 
 void CheckSweepRequest(const PathSweepRequest& request, std::uint64_t sections, std::uint64_t steps,
                        const SweepNames& names)

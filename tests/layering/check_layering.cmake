@@ -36,9 +36,10 @@ list(REMOVE_ITEM program_libraries api plotting)
 foreach(command IN LISTS commands)
   set(allowed_${command} ${program_libraries} ${command})
 endforeach()
-# The two commands that draw.
+# The three commands that draw.
 list(APPEND allowed_commands/curve plotting)
 list(APPEND allowed_commands/profile plotting)
+list(APPEND allowed_commands/cut plotting)
 set(allowed_window ${program_libraries} window)
 # The web page's entry points: the libraries below the public one, as the program's parts.
 set(allowed_web ${program_libraries} web)
@@ -50,7 +51,7 @@ set(layers ${libraries} ${commands} window program web bindings)
 # draw), dxflib to the curve command, pybind11 to the bindings; the mathematics uses none.
 set(qt_regex "^(Q[A-Za-z]*|Qt[A-Za-z]*/.*)$")
 set(foreign_regex "^(nlohmann/|dxflib/|dl_|pybind11/|boost/|gsl/)")
-set(qt_layers plotting window program commands/curve commands/profile)
+set(qt_layers plotting window program commands/curve commands/profile commands/cut)
 
 # The layer a source file belongs to, from its path below ROOT; empty for a file of no layer.
 function(layer_of path out)

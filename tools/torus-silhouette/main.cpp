@@ -6,6 +6,7 @@
 
 #include "commands/angles/angles_cli.h"
 #include "commands/curve/curve_cli.h"
+#include "commands/cut/cut_cli.h"
 #include "commands/headless/headless_driver.h"
 #include "commands/profile/profile_cli.h"
 #include "commands/scallop/scallop_cli.h"
@@ -50,6 +51,7 @@ constexpr Command kCommands[] = {
      "scallop (--stepover S | --height H) [options]    (see scallop --help)"},
     {"profile", OnStandardStreams<profile::RunProfile>,
      "profile [options]    (see profile --help)"},
+    {"cut", OnStandardStreams<cut::RunCut>, "cut FILE [options]    (see cut --help)"},
 };
 
 // The program's help: a line for each command, then what its own options do.

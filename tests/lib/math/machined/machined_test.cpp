@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "math/machined/cutter_on_line.h"
+#include "math/machined/design_heights.h"
 #include "math/machined/move_on_line.h"
+#include "math/machined/node_grid.h"
 
 namespace {
 
@@ -555,6 +557,92 @@ TEST(MachinedMove, RefusesACutterOrPoseThatCannotMove)
     EXPECT_THROW(MachinedMove({3, 2, 20}, p, {{1, 0, 0}, {0, 0, 0}}), swept::SweepError);
     EXPECT_THROW(MachinedMove({3, 2, 20}, p, {{nan, 0, 0}, {0, 0, 1}}), swept::SweepError);
     EXPECT_NO_THROW(MachinedMove({3, 0, 20}, p, {{1, 0, 0}, {0, 0, 1}}));
+}
+
+}  // namespace
+
+namespace {
+
+using machined::NodeBlock;
+using machined::NodeGrid;
+using machined::NodesAlong;
+
+TEST(NodeGrid, NodesAlongASideTakeTheLastOneARoundingShort)
+{
+    struct Row {
+        double a, b, spacing;
+        std::uint64_t nodes;
+    };
+    const Row rows[] = {
+        {0, 10, 1, 11},
+        {0, 10, 3, 4},
+        {0, 0.3, 0.1, 4},  // 0.3 / 0.1 is 2.9999999999999996
+        {0, 1, 0.3, 4},
+        {-5, 55, 0.06, 1001},
+        {2, 2, 0.5, 1},
+        {0, 1 - 1e-12, 0.25, 5},  // short of a whole cell by less than the allowance
+        {0, 1 - 1e-6, 0.25, 4},   // short by more
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(NodesAlong(r.a, r.b, r.spacing), r.nodes)
+            << r.a << " " << r.b << " " << r.spacing;
+}
+
+TEST(NodeGrid, NodesWithinTakeEveryNodeOfTheRangeAndStayInTheBlock)
+{
+    const NodeGrid g{-1, 2, 0.5, 40, 30};
+    const NodeBlock block{5, 35, 0, 20};
+    const NodeBlock b = machined::NodesWithin(g, block, 1.2, 3.0, 4.1, 4.1);
+    for (std::uint64_t i = block.i0; i < block.i1; ++i)
+        if (g.X(i) >= 1.2 && g.X(i) <= 3.0) EXPECT_TRUE(i >= b.i0 && i < b.i1) << i;
+    EXPECT_LE(b.Width(), 6u);
+    EXPECT_GE(b.j0, block.j0);
+    EXPECT_TRUE(machined::NodesWithin(g, block, 100, 101, 0, 10).Empty());
+    const NodeBlock all = machined::NodesWithin(g, block, -1e9, 1e9, -1e9, 1e9);
+    EXPECT_EQ(all.i0, block.i0);
+    EXPECT_EQ(all.i1, block.i1);
+    EXPECT_EQ(all.j1, block.j1);
+}
+
+// A slanted square of two triangles, a wall seen edge-on, and a roof above part of them.
+TEST(DesignHeights, EachLineTakesTheHighestPointItMeets)
+{
+    const NodeGrid g{0, 0, 0.25, 17, 17};  // 0 to 4 both ways
+    const NodeBlock block{0, 17, 0, 17};
+    std::vector<double> h(17 * 17, std::numeric_limits<double>::quiet_NaN());
+    auto plane = [](double x, double y) { return 0.5 * x + 0.25 * y; };
+    const Vec3 a{0, 0, plane(0, 0)}, b{3, 0, plane(3, 0)}, c{3, 3, plane(3, 3)},
+        d{0, 3, plane(0, 3)};
+    machined::RaiseToTriangle(g, block, {a, b, c}, h.data());
+    machined::RaiseToTriangle(g, block, {a, c, d}, h.data());
+    for (std::uint64_t j = 0; j < 17; ++j)
+        for (std::uint64_t i = 0; i < 17; ++i) {
+            const double x = g.X(i), y = g.Y(j), z = h[j * 17 + i];
+            if (x <= 3 && y <= 3)
+                EXPECT_NEAR(z, plane(x, y), 1e-15) << x << ", " << y;  // the diagonal too
+            else
+                EXPECT_TRUE(std::isnan(z)) << x << ", " << y;
+        }
+    // A wall along y = 3.5 from x = 1 to 2, up to z = 9 at x = 2: the lines on its shadow meet
+    // it up to its top edge.
+    machined::RaiseToTriangle(g, block, {{1, 3.5, 0}, {2, 3.5, 0}, {2, 3.5, 9}}, h.data());
+    for (std::uint64_t i = 0; i < 17; ++i) {
+        const double x = g.X(i), z = h[14 * 17 + i];
+        if (x >= 1 && x <= 2)
+            EXPECT_NEAR(z, 9 * (x - 1), 1e-12) << x;
+        else
+            EXPECT_TRUE(std::isnan(z)) << x;
+    }
+    // A roof over part of the square, higher than it: it wins there, not elsewhere.
+    machined::RaiseToTriangle(g, block, {{0, 0, 5}, {1, 0, 5}, {0, 1, 5}}, h.data());
+    EXPECT_EQ(h[0], 5);
+    EXPECT_EQ(h[2 * 17 + 2], 5);  // (0.5, 0.5), on the roof's edge
+    EXPECT_NEAR(h[3 * 17 + 3], plane(0.75, 0.75), 1e-15);
+    // Lower than what is there already: nothing changes.
+    const std::vector<double> before = h;
+    machined::RaiseToTriangle(g, block, {{0, 0, -5}, {4, 0, -5}, {0, 4, -5}}, h.data());
+    for (std::size_t n = 0; n < h.size(); ++n)
+        if (!std::isnan(before[n])) EXPECT_EQ(h[n], before[n]);
 }
 
 }  // namespace
