@@ -1,7 +1,6 @@
 #include "toolpath/path_cut.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -90,6 +89,18 @@ double MemoryBytes()
     return static_cast<double>(pages) * static_cast<double>(size);
 }
 
+// The grid is read by the jobs while this thread lowers it: each height is read and written
+// whole (relaxed: a job that reads a height not yet lowered only asks a move for more than it
+// must, and keeps what is lower).
+double LoadHeight(const double* at)
+{
+    double value;
+    __atomic_load(at, &value, __ATOMIC_RELAXED);
+    return value;
+}
+
+void StoreHeight(double* at, double value) { __atomic_store(at, &value, __ATOMIC_RELAXED); }
+
 // One move's nodes, a band of its rectangle, and what it found there.
 struct Work {
     std::shared_ptr<const CutMove> move;
@@ -123,8 +134,7 @@ struct CutChunk : Chunk {
                     const std::uint64_t node = (j - block.j0) * width + (i - block.i0);
                     // What the moves before have left, or a height above it: only what lies
                     // lower counts.
-                    const double ceiling =
-                        std::atomic_ref<double>(heights[node]).load(std::memory_order_relaxed);
+                    const double ceiling = LoadHeight(&heights[node]);
                     const double x = g.X(i);
                     if (!w.move->worn) {
                         if (const auto lowest = solid.Lowest(x, y, ceiling))
@@ -295,9 +305,7 @@ std::vector<RapidContact> CutPath(const MoveSource& moves, const CutRequest& req
                 if (m.cuts) {
                     for (std::size_t f = from; f < to; ++f) {
                         const Found& hit = chunk.found[f];
-                        std::atomic_ref<double> h(grid[hit.node]);
-                        if (hit.z < h.load(std::memory_order_relaxed))
-                            h.store(hit.z, std::memory_order_relaxed);
+                        if (hit.z < grid[hit.node]) StoreHeight(&grid[hit.node], hit.z);
                     }
                 } else {
                     if (open && open->move != m.move.index) close();
