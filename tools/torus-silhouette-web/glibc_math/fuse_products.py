@@ -5,7 +5,9 @@ GCC's rule, taken product by product in the order of the code: a product of
 doubles whose every use is an addition or a subtraction in its own block
 becomes a fused multiply-add in each of them (a*b + c, a*b - c, c - a*b),
 a call of torus_fma (exact_fma.c); a product with any other use, or a use
-in another block, stays as it is.
+in another block, stays as it is. GCC first hoists a computation that both
+arms of a branch make into the block that branches (code hoisting): such a
+product is taken to stand there, away from its uses.
 
     fuse_products.py IN.ll OUT.ll
 """
@@ -17,7 +19,10 @@ VALUE = r'%?[\w.+-]+'
 PRODUCT = re.compile(rf'^\s*({NAME}) = fmul double ({VALUE}), ({VALUE})\s*$')
 SUM = re.compile(
     rf'^(\s*)({NAME}) = (fadd|fsub) double ({VALUE}), ({VALUE})\s*$')
-LABEL = re.compile(r'^([\w.]+):')
+LABEL = re.compile(r'^([\w.]+):(?:\s*; preds = (.*))?')
+BRANCH = re.compile(r'^\s*br i1 [^,]+, label (%[\w.]+), label (%[\w.]+)')
+ARITHMETIC = re.compile(
+    rf'^\s*({NAME}) = (fadd|fmul|fsub) double ({VALUE}), ({VALUE})\s*$')
 FMA = 'call double @torus_fma'
 
 
@@ -38,6 +43,53 @@ def fused_use(line, product, a, b, fresh):
             f'double {x})']
 
 
+def hoisted(body, blocks):
+    """The block each computation made by both arms of a branch is hoisted
+    to: {value: block}, for the copies in both arms."""
+    preds, arms = {}, []
+    for line, block in zip(body, blocks):
+        label = LABEL.match(line)
+        if label and label.group(2):
+            preds[label.group(1)] = [p.strip().lstrip('%')
+                                     for p in label.group(2).split(',')]
+        branch = BRANCH.match(line)
+        if branch:
+            arms.append((block, branch.group(1)[1:], branch.group(2)[1:]))
+    moved = {}
+    for block, left, right in arms:
+        if preds.get(left) != [block] or preds.get(right) != [block]:
+            continue
+        defined = {}  # the values each arm defines
+        for arm in (left, right):
+            defined[arm] = {m.group(1) for line, b in zip(body, blocks)
+                            if b == arm and (m := re.match(
+                                rf'^\s*({NAME}) = ', line))}
+        # Until nothing more moves: a computation on hoisted values moves too.
+        while True:
+            before = len(moved)
+            seen = {}
+            for arm in (left, right):
+                for line, b in zip(body, blocks):
+                    m = ARITHMETIC.match(line) if b == arm else None
+                    if not m or m.group(1) in moved:
+                        continue
+                    name, op, x, y = m.groups()
+                    # Operands from outside the arms, or hoisted already.
+                    x, y = (moved.get(v, (None, v))[1] for v in (x, y))
+                    if any(v in defined[left] | defined[right]
+                           and v not in moved for v in (x, y)):
+                        continue
+                    key = (op, x, y) if op == 'fsub' else (op, *sorted((x, y)))
+                    if arm == left:
+                        seen.setdefault(key, name)
+                    elif key in seen:
+                        moved[seen[key]] = (block, seen[key])
+                        moved[name] = (block, seen[key])
+            if len(moved) == before:
+                break
+    return {name: block for name, (block, _) in moved.items()}
+
+
 def fuse_function(body, fresh):
     """The function's lines with its products fused; the count fused."""
     blocks, current = [], 'entry'
@@ -46,6 +98,7 @@ def fuse_function(body, fresh):
         if label:
             current = label.group(1)
         blocks.append(current)
+    moved = hoisted(body, blocks)
     fused = 0
     k = 0
     while k < len(body):
@@ -59,7 +112,7 @@ def fuse_function(body, fresh):
 
         def fusable(u):
             s = SUM.match(body[u])
-            return (s and blocks[u] == blocks[k]
+            return (s and blocks[u] == moved.get(name, blocks[k])
                     and not (s.group(4) == name and s.group(5) == name))
         if not uses or not all(fusable(u) for u in uses):
             k += 1
