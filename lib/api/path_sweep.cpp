@@ -80,7 +80,7 @@ std::size_t PathSource::countMoves()
 
 std::string PathSource::ignoredNote() const
 {
-    return moves_->reader ? calculator::IgnoredNote(moves_->reader->ignored()) : std::string();
+    return moves_->reader ? moves_->reader->note() : std::string();
 }
 
 namespace {

@@ -64,6 +64,11 @@ PathMove Worn(const PathMove& move, const swept::CutterSolid& c, double by,
 
 CutMove Prepare(const PathMove& move, const CutRequest& request)
 {
+    // The machined solid of a move is that of a straight one: an arc's or a curve's would be
+    // its chord's, a wrong answer.
+    if (move.path.kind != swept::TipPath::Kind::Line)
+        throw PathError(LineText(move.line) + "the tip moves on an arc or a NURBS curve here, " +
+                        "and cut takes straight moves only");
     CutMove m{move, MoveCutter(move, request.cutter, request.fluteLength), nullptr, nullptr,
               !move.rapid || request.rapids};
     try {

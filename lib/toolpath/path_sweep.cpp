@@ -45,7 +45,7 @@ PlannedMove Plan(const PathMove& move, const PathSweepRequest& request)
         // Checks the cutter and the motion as the sweep will, so that nothing fails once writing
         // has begun.
         const std::uint64_t steps =
-            swept::DefaultSteps(planned.cutter, ToPose(move.from), ToPose(move.to));
+            swept::DefaultSteps(planned.cutter, ToPose(move.from), ToPose(move.to), move.path);
         planned.steps = request.steps > 0 ? request.steps : steps;
     } catch (const swept::SweepError& e) {
         throw PathError(LineText(move.line) + e.what());
@@ -167,19 +167,27 @@ public:
         for (const Piece& piece : pieces) {
             const PlannedMove& m = *piece.move;
             const swept::Pose from = ToPose(m.move.from), to = ToPose(m.move.to);
+            const swept::TipPath& path = m.move.path;
             const double steps = static_cast<double>(m.steps);
-            const swept::Pose a =
-                piece.first == 0
-                    ? from
-                    : swept::PoseAt(from, to, static_cast<double>(piece.first) / steps);
-            const swept::Pose b =
-                piece.last == m.steps
-                    ? to
-                    : swept::PoseAt(from, to, static_cast<double>(piece.last) / steps);
+            const double tauA = static_cast<double>(piece.first) / steps,
+                         tauB = static_cast<double>(piece.last) / steps;
+            const bool line = path.kind == swept::TipPath::Kind::Line;
+            const swept::Pose a = piece.first == 0 ? from
+                                  : line           ? swept::PoseAt(from, to, tauA)
+                                                   : swept::PoseAt(from, to, path, tauA);
+            const swept::Pose b = piece.last == m.steps ? to
+                                  : line                ? swept::PoseAt(from, to, tauB)
+                                                        : swept::PoseAt(from, to, path, tauB);
             options.steps = piece.last - piece.first;
             ChunkVisitor visitor(mesh, piece);
             try {
-                swept::SweepMove(m.cutter, a, b, options, visitor);
+                if (line)
+                    swept::SweepMove(m.cutter, a, b, options, visitor);
+                else
+                    swept::SweepMove(
+                        m.cutter, a, b,
+                        piece.first == 0 && piece.last == m.steps ? path : path.Piece(tauA, tauB),
+                        options, visitor);
             } catch (const swept::SweepError& e) {
                 throw PathError(LineText(m.move.line) + e.what());
             }
@@ -213,7 +221,10 @@ swept::CutterSolid MoveCutter(const PathMove& move,
         R = geometry::kDefaultCutter.R;
         r = geometry::kDefaultCutter.r;
     }
-    const double flute = fluteLength.value_or(DefaultFluteLength(R, r));
+    // The file's cutter brings its own cutting height, when it gives one.
+    const std::optional<double> fileLength =
+        !cutter && move.cutter ? move.cutter->length : std::nullopt;
+    const double flute = fluteLength.value_or(fileLength.value_or(DefaultFluteLength(R, r)));
     if (!(flute >= r))
         throw PathError(LineText(cutterLine) + "the flute length (" + Shortest(flute) +
                         ") is shorter than the corner radius");

@@ -52,10 +52,10 @@ inline constexpr SweepNames kSweepOptionNames{"--sections", "--steps", "--flute-
 void CheckSweepRequest(const PathSweepRequest& request, std::uint64_t sections, std::uint64_t steps,
                        const SweepNames& names = kSweepOptionNames);
 
-// The cutter a move takes: the given radii, else the file's last CUTTER before the move, else the
-// cutter every command starts with; the flute length given, else DefaultFluteLength. PathError
-// naming the line of a CUTTER no end mill has, or of a flute length shorter than the corner
-// radius.
+// The cutter a move takes: the given radii, else the file's last CUTTER or TLDATA before the
+// move, else the cutter every command starts with; the flute length given, else the height the
+// file's cutter gives, else DefaultFluteLength. PathError naming the line of a CUTTER no end mill
+// has, or of a flute length shorter than the corner radius.
 swept::CutterSolid MoveCutter(const PathMove& move,
                               const std::optional<PathSweepRequest::Radii>& cutter,
                               std::optional<double> fluteLength);

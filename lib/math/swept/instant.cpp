@@ -8,7 +8,7 @@ VelocityScale ScaleOf(const CutterSolid& c, const Motion& m)
 {
     VelocityScale v;
     const double reach = c.R + c.r + c.fluteLength;
-    v.scale = Length(m.u) + m.phi * reach;
+    v.scale = TipSpeed(m) + m.phi * reach;
     // Only the velocities' directions matter: scaled by a power of two near 1/scale, exactly,
     // so that no square of theirs leaves the doubles and each n/|n| is the unscaled one's.
     int exponent = 0;
@@ -23,7 +23,7 @@ Instant InstantAt(const CutterSolid& c, const Motion& m, const VelocityScale& v,
     in.tau = tau;
     in.f = FrameAt(m, tau);
     in.origin = Add(in.f.tip, Scale(in.f.a, c.r));
-    const Vec3 u = Scale(m.u, v.unit), omega = Scale(m.omega, v.unit);
+    const Vec3 u = Scale(TipVelocityAt(m, tau), v.unit), omega = Scale(m.omega, v.unit);
     in.u = {Dot(u, in.f.e1), Dot(u, in.f.e2), Dot(u, in.f.a)};
     in.turns = m.turns;
     if (m.turns) {

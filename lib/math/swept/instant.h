@@ -18,17 +18,17 @@ namespace swept::detail {
 // regular and a degenerate case, either answer grazes to within it.
 inline constexpr double kZero = 1e-12;
 
-// The move's scale, |u| + phi times the cutter's reach, and the power of two near its inverse
-// by which every velocity is multiplied.
+// The move's scale, the tip's speed (|u| on a line) + phi times the cutter's reach, and the
+// power of two near its inverse by which every velocity is multiplied.
 struct VelocityScale {
     double scale = 0, unit = 1;
 };
 
 VelocityScale ScaleOf(const CutterSolid& c, const Motion& m);
 
-// One instant of the move, with the velocities in the tool's frame (e1, e2, a): the tip's u, and
-// omega's (wx, wy); omega's component along the axis is 0, since the axis turns about k and k
-// stays perpendicular to it.
+// One instant of the move, with the velocities in the tool's frame (e1, e2, a): the tip's u (its
+// velocity at the instant), and omega's (wx, wy); omega's component along the axis is 0, since
+// the axis turns about k and k stays perpendicular to it.
 struct Instant {
     double tau;
     Frame f;

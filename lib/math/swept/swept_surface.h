@@ -1,6 +1,6 @@
 #pragma once
 
-// The surface a bull-nose cutter sweeps along one straight move of a five-axis path: at each
+// The surface a bull-nose cutter sweeps along one move of a five-axis path: at each
 // sampled instant the grazing curves (the points whose outward normal is perpendicular to their
 // own velocity), joined instant to instant into triangle strips.
 //
@@ -25,7 +25,9 @@
 // from a0 to a1 (no turn when a0 = a1); a point X of the cutter moves with the velocity
 // v(X) = (p1 - p0) + omega x (X - p(tau)) per unit of tau, omega = angle(a0, a1) k. A half turn
 // (a1 = -a0) has no k of its own: it turns about the unit vector a0 x e1, e1 the x axis made
-// perpendicular to a0 (the y axis when a0 lies along x).
+// perpendicular to a0 (the y axis when a0 lies along x). A move given a TipPath moves its tip on
+// an arc or a NURBS curve instead, p(tau) on the path and p'(tau) in place of p1 - p0; the axis
+// turns as above.
 //
 // What each instant sends: on the corner's lower outer quarter, each section's grazing points
 // C -/+ r n/|n| (n = w x t, w the section centre's velocity), and the whole quarter arc of every
@@ -39,8 +41,11 @@
 // appears, vanishes, splits or closes, its strip ends and a new one starts. Each triangle is wound
 // outward by its own vertices' normals, whichever way its strip runs.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "math/geometry/cutter.h"
 
@@ -125,6 +130,72 @@ std::uint64_t DefaultSteps(const CutterSolid& cutter, const Pose& p0, const Pose
 Pose PoseAt(const Pose& p0, const Pose& p1, double tau);
 Vec3 VelocityAt(const Pose& p0, const Pose& p1, double tau, const Vec3& X);
 
+// A rational B-spline curve the tip can follow: its degree (at least 1), its knots (as many as
+// the control points and the degree together, and one more; nondecreasing, the first degree + 1
+// of them and the last degree + 1 each equal: the curve starts at the first control point and
+// ends at the last), its control points and their weights (above 0, within 1e100 of each other
+// in ratio). The constructor checks all that, once, and throws SweepError for what fails.
+class NurbsCurve {
+public:
+    NurbsCurve(unsigned degree, std::vector<double> knots, std::vector<Vec3> points,
+               std::vector<double> weights);
+
+    unsigned Degree() const { return degree_; }
+    const std::vector<double>& Knots() const { return knots_; }
+    const std::vector<Vec3>& Points() const { return points_; }
+    const std::vector<double>& Weights() const { return weights_; }
+    // The parameters from the curve's start to its end.
+    double First() const { return knots_[degree_]; }
+    double Last() const { return knots_[points_.size()]; }
+
+    // The point at u, from First() to Last(); the end control points exactly at the ends.
+    Vec3 PointAt(double u) const;
+
+private:
+    unsigned degree_;
+    std::vector<double> knots_;
+    std::vector<Vec3> points_;
+    std::vector<double> weights_;
+};
+
+// How the tip moves from the first pose to the second while tau runs from 0 to 1 (the axis turns
+// at its constant rate whatever the path). The poses' tips are the path's ends, to within the
+// rounding of the path's own numbers.
+struct TipPath {
+    enum class Kind : std::uint8_t {
+        Line,   // straight from the first pose's tip to the second's
+        Arc,    // about an axis: a circle's arc, a helix or a flat spiral
+        Curve,  // along a NURBS curve
+    };
+    Kind kind = Kind::Line;
+
+    // The arc at s in [0, 1]: centre + rho(s) (cos(turn s) start + sin(turn s) normal x start)
+    // + height(s) normal, rho and height linear in s from (rho0, height0) to (rho1, height1);
+    // counter-clockwise about the unit normal, from the unit start perpendicular to it, by turn
+    // radians (above 0; a full circle is 2 pi, more for more turns).
+    Vec3 centre, normal{0, 0, 1}, start{1, 0, 0};
+    double turn = 0, rho0 = 0, rho1 = 0, height0 = 0, height1 = 0;
+
+    // The curve, for a Curve.
+    std::shared_ptr<const NurbsCurve> curve;
+
+    // The part of the arc (s) or of the curve (its parameter) the move takes, from first at
+    // tau = 0 to last at tau = 1 (first < last).
+    double first = 0, last = 1;
+
+    // The part of this path from tau = a to tau = b, as a path of its own over tau 0 to 1.
+    TipPath Piece(double a, double b) const;
+};
+
+// As the functions above, the tip on `path`. For a Line they are those above, bit for bit.
+// Throws SweepError for a path that is not one: an arc's vectors not unit and perpendicular, its
+// turn not above 0, a radius below 0, a number not finite or beyond 1e100; a curve missing, or
+// its first and last not within its parameters.
+std::uint64_t DefaultSteps(const CutterSolid& cutter, const Pose& p0, const Pose& p1,
+                           const TipPath& path);
+Pose PoseAt(const Pose& p0, const Pose& p1, const TipPath& path, double tau);
+Vec3 VelocityAt(const Pose& p0, const Pose& p1, const TipPath& path, double tau, const Vec3& X);
+
 // Sends the swept surface of the move p0 -> p1 to the visitor. A move in which nothing moves
 // (same tip, same axis) sweeps nothing and sends nothing. Throws SweepError for a cutter, pose or
 // option it cannot sweep (R < 0, r < 0, R = r = 0, fluteLength < r, an axis of length 0, a
@@ -132,6 +203,13 @@ Vec3 VelocityAt(const Pose& p0, const Pose& p1, double tau, const Vec3& X);
 // steps), before sending anything; and, while sending, should a move need more vertices than
 // 32-bit indices name.
 void SweepMove(const CutterSolid& cutter, const Pose& p0, const Pose& p1,
+               const SweepOptions& options, SweepVisitor& visitor);
+
+// The swept surface of a move whose tip follows `path`: at each instant the grazing condition
+// takes the tip's velocity on the path there (the arc's or the curve's tangent), so every vertex
+// is exact for its instant as on a straight move. DefaultSteps for a path also keeps the tip's
+// direction within 1 degree between instants.
+void SweepMove(const CutterSolid& cutter, const Pose& p0, const Pose& p1, const TipPath& path,
                const SweepOptions& options, SweepVisitor& visitor);
 
 }  // namespace swept

@@ -191,7 +191,7 @@ def test_the_records_read_and_ignored_are_the_programs_note(tmp_path):
     notes = sweep_file(EXAMPLE, "--sections", 12, "-o", tmp_path / "s.csv")
     read = [n for n in notes if n.startswith("read and ignored: ")]
     assert read == ["read and ignored: COOLNT 2, FEDRAT 1, FINI 1, "
-                    "LOADTL 1, MULTAX 1, PARTNO 1, SPINDL 1, UNITS 1"]
+                    "LOADTL 1, MULTAX 1, PARTNO 1, SPINDL 1"]
     with pytest.warns(RuntimeWarning) as caught:
         ts.sweep(EXAMPLE, sections=12)
     assert [str(w.message) for w in caught] == read

@@ -66,10 +66,10 @@ TEST(ToolPath, ReadsPosesAxesRapidsAndCutterOfAnAptFile)
     EXPECT_EQ(moves[0].cutter->diameter, 10);
     EXPECT_EQ(moves[0].cutter->cornerRadius, 2);
     EXPECT_EQ(moves[0].cutter->line, 3u);
-    EXPECT_EQ(ignored,
-              (std::map<std::string, std::size_t>{
-                  {"FEDRAT", 2}, {"FINI", 1}, {"MULTAX", 1}, {"PARTNO", 1}, {"UNITS", 1}}));
-    EXPECT_EQ(calculator::IgnoredSummary(ignored), "FEDRAT 2, FINI 1, MULTAX 1, PARTNO 1, UNITS 1");
+    // UNITS/MM is read: millimetres, as the sweep writes them.
+    EXPECT_EQ(ignored, (std::map<std::string, std::size_t>{
+                           {"FEDRAT", 2}, {"FINI", 1}, {"MULTAX", 1}, {"PARTNO", 1}}));
+    EXPECT_EQ(calculator::IgnoredSummary(ignored), "FEDRAT 2, FINI 1, MULTAX 1, PARTNO 1");
 }
 
 TEST(ToolPath, TheFirstGotoIsThePoseToStartFromWithoutFrom)

@@ -1,6 +1,7 @@
 #include "commands/sweep/sweep_cli.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -22,19 +23,22 @@ const std::string kSweepUsage =
     "\n"
     "The surface the cutter sweeps along a cutter-location path: for every move, the grazing\n"
     "curves of the corner, the flat end and the shank at each sampled instant, joined instant to\n"
-    "instant into triangle strips wound outward. A move whose axis stays is its two ends. FILE is\n"
-    "APT CL source (CUTTER, FROM, GOTO, RAPID; other records are counted and ignored) or CSV\n"
-    "rows x,y,z,i,j,k.\n"
+    "instant into triangle strips wound outward. A straight move whose axis stays is its two\n"
+    "ends. FILE is APT CL source (CUTTER, TLDATA, FROM, GOTO, GODLTA, CIRCLE, NURBS, TLAXIS,\n"
+    "CYCLE, UNITS, MSYS, RAPID; records without geometry are counted and ignored) or CSV rows\n"
+    "x,y,z,i,j,k.\n"
     "\n"
     "  --major-radius R --minor-radius r\n" +
     OptionUsage("--diameter D --corner-radius r",
-                "the cutter (default: the file's CUTTER, else R 4, r 4); r = 0: a flat") +
-    OptionUsage("", "end mill") +
-    OptionUsage("--flute-length F", "the shank's top above the tip (default: twice the diameter)") +
+                "the cutter (default: the file's CUTTER or TLDATA, else R 4, r 4); r = 0:") +
+    OptionUsage("", "a flat end mill") +
+    OptionUsage("--flute-length F", "the shank's top above the tip (default: the height the") +
+    OptionUsage("", "file's cutter gives, else twice the diameter)") +
     OptionUsage("--sections N", "points along each grazing curve (default 360)") +
-    OptionUsage("--steps M", "intervals of each move, M + 1 instants (default: 1 where the") +
-    OptionUsage("", "axis stays; where it turns, the tip moves at most r/4 (R/4 for a flat") +
-    OptionUsage("", "end mill) and the axis at most 1 degree between instants)") +
+    OptionUsage("--steps M", "intervals of each move, M + 1 instants (default: 1 for a straight") +
+    OptionUsage("", "move whose axis stays; else the tip moves at most r/4 (R/4 for a flat") +
+    OptionUsage("", "end mill), its direction on an arc or a curve and the axis at most") +
+    OptionUsage("", "1 degree between instants)") +
     OptionUsage("--rapids", "sweep the rapid moves too") +
     OptionUsage("--input F", "apt or csv (default: csv for a .csv file, else apt)") +
     OptionUsage("--format F", "ply, stl, obj or csv (default: from -o's extension, else ply)") +
@@ -43,10 +47,10 @@ const std::string kSweepUsage =
     OptionUsage("", "same for any N") +
     "\n"
     "A path that cannot be read stops the run with 'line N: ...' and exit status 2, before\n"
-    "anything is written; so does an output larger than the room free on its file system (its\n"
-    "estimated size shows on the progress line). PLY holds x y z nx ny nz (double), move\n"
-    "(uint32), tau (double) and part (uint8: 0 corner, 1 flat end, 2 shank) for each vertex, and\n"
-    "vertex_indices.\n"
+    "anything is written; so does a path with no cutting move, and an output larger than the\n"
+    "room free on its file system (its estimated size shows on the progress line). PLY holds\n"
+    "x y z nx ny nz (double), move (uint32), tau (double) and part (uint8: 0 corner, 1 flat end,\n"
+    "2 shank) for each vertex, and vertex_indices.\n"
     "\n"
     "Example:\n"
     "  torus-silhouette sweep docs/examples/five_axis.cl -o swept.ply\n";
@@ -138,6 +142,11 @@ int RunSweep(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (!command) return 0;
     const SweepCommand& c = *command;
 
+    std::error_code ec;
+    if (std::filesystem::is_directory(c.input, ec)) {
+        err << "torus-silhouette: " << c.input << " is a directory, not a path file\n";
+        return 2;
+    }
     std::ifstream in(c.input, std::ios::binary);
     if (!in) {
         err << "torus-silhouette: cannot read " << c.input << '\n';
@@ -146,13 +155,22 @@ int RunSweep(const std::vector<std::string>& args, std::ostream& out, std::ostre
     // A first pass checks the whole path, so that a statement that cannot be read stops the run
     // before anything is written; the reader streams, so the second pass costs only the reading.
     PathSummary summary;
-    std::map<std::string, std::size_t> ignored;
+    std::string note;
     try {
         PathReader reader(in, *c.inputFormat);
         summary = CheckPath([&](PathMove& m) { return reader.next(m); }, c.request);
-        ignored = reader.ignored();
+        note = reader.note();
     } catch (const PathError& e) {
         err << "torus-silhouette: " << e.what() << '\n';
+        return 2;
+    }
+    // An empty mesh with status 0 would pass for a sweep of what the file was meant to hold.
+    if (summary.swept == 0) {
+        err << "torus-silhouette: " << c.input << " has no cutting move";
+        if (summary.moves > 0)
+            err << " (" << summary.moves << " rapid move" << (summary.moves == 1 ? "" : "s")
+                << "; --rapids sweeps them)";
+        err << '\n';
         return 2;
     }
     in.clear();
@@ -200,7 +218,7 @@ int RunSweep(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << "torus-silhouette: " << e.what() << '\n';
         return 1;
     }
-    if (!ignored.empty()) err << "torus-silhouette: " << IgnoredNote(ignored) << '\n';
+    if (!note.empty()) err << "torus-silhouette: " << note << '\n';
     const std::size_t leftOut = summary.moves - summary.swept;
     if (leftOut > 0)
         err << "torus-silhouette: left out " << leftOut << " rapid move"
