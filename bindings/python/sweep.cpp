@@ -215,26 +215,26 @@ void BindSweep(py::module_& m)
         py::arg(kKeywords.sections.data()) = 360, py::arg(kKeywords.steps.data()) = py::none(),
         py::arg("rapids") = false, py::arg("input") = py::none(), py::arg("jobs") = py::none(),
         py::arg("moves") = py::none(),
-        Wrapped("The surface the cutter sweeps along a five-axis path, as "
-                "`torus-silhouette sweep` writes it, as a SweptSurface of NumPy arrays. path: "
-                "an APT cutter-location file or a CSV of x,y,z,i,j,k rows (by name; input "
-                "'apt' or 'csv' overrides the extension), or an (n, 6) array of poses x, y, z, "
-                "i, j, k, each row after the first a move. The cutter: major_radius and "
-                "minor_radius or diameter and corner_radius (default: the file's CUTTER, else "
-                "4 and 4; a corner radius of 0 is a flat end mill); flute_length: the shank's "
-                "top above the tip (default twice the diameter); sections: points along each "
-                "grazing curve; steps: intervals of each move (default: 1 for a move whose axis "
-                "does not turn, its two ends' strips its exact surface; for one whose axis "
-                "turns, the tip moves at most r/4, R/4 for a flat end mill, and the axis at "
-                "most 1 degree between instants); rapids: sweep the rapid moves too; jobs: "
-                "threads (default "
-                "every core), the result the same for any number; moves: (start, stop), only "
-                "the moves numbered start to stop - 1, keeping their numbers (a part of a long "
-                "path for a worker of its own). ValueError naming the line (or row) for a path "
-                "that cannot be read. The records of a file that were read and ignored "
-                "(FEDRAT, COOLNT, ...) come as the command line's note, 'read and ignored: "
-                "FEDRAT 2, ...', in a RuntimeWarning; with moves, those read up to the move "
-                "after the part.")
+        Wrapped("The surface the cutter sweeps along a five-axis path, as `torus-silhouette "
+                "sweep` writes it, as a SweptSurface of NumPy arrays. path: an APT "
+                "cutter-location file or a CSV of x,y,z,i,j,k rows (by name; input 'apt' or "
+                "'csv' overrides the extension), or an (n, 6) array of poses x, y, z, i, j, k, "
+                "each row after the first a move. The cutter: major_radius and minor_radius or "
+                "diameter and corner_radius (default: the file's CUTTER or TLDATA, else 4 and 4; "
+                "a corner radius of 0 is a flat end mill); flute_length: the shank's top above "
+                "the tip (default: the height the file's cutter gives, else twice the diameter); "
+                "sections: points along each grazing curve; steps: intervals of each move "
+                "(default: 1 for a straight move whose axis does not turn, its two ends' strips "
+                "its exact surface; for another, the tip moves at most r/4, R/4 for a flat end "
+                "mill, and its direction on an arc or a curve and the axis at most 1 degree "
+                "between instants); rapids: sweep the rapid moves too; jobs: threads (default "
+                "every core), the result the same for any number; moves: (start, stop), only the "
+                "moves numbered start to stop - 1, keeping their numbers (a part of a long path "
+                "for a worker of its own). ValueError naming the line (or row) for a path that "
+                "cannot be read. The records of a file that were read and ignored (FEDRAT, "
+                "COOLNT, ...) come as the command line's note, 'read and ignored: FEDRAT 2, ...' "
+                "(after 'read in inches, written in millimetres; ' for a file in inches), in a "
+                "RuntimeWarning; with moves, those read up to the move after the part.")
             .c_str());
     m.def("write_mesh", &WriteMesh, py::arg("path"), py::arg("surfaces"), py::kw_only(),
           py::arg("format") = py::none(),
