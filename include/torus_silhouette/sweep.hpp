@@ -131,8 +131,12 @@ TORUS_SILHOUETTE_API void SweepMove(const CutterSolid& cutter, const Pose& from,
 
 /// How a tool path is written.
 enum class PathFormat {
-    Apt,  ///< APT cutter-location source: CUTTER/D, r, FROM/ and GOTO/x, y, z[, i, j, k], RAPID
-    Csv   ///< rows x,y,z,i,j,k, a header line allowed
+    /// APT cutter-location source as CAM systems write it, each record read to its meaning as
+    /// `torus-silhouette sweep` reads it (its manual page lists them): the cutter (CUTTER, TLDATA),
+    /// poses (FROM, GOTO, GODLTA, TLAXIS), arcs (CIRCLE), NURBS curves, drilling cycles, UNITS
+    /// and MSYS, RAPID
+    Apt,
+    Csv  ///< rows x,y,z,i,j,k, a header line allowed
 };
 
 /// Csv for a file name ending in .csv (any case), Apt otherwise.
@@ -161,7 +165,8 @@ public:
 
     /// The records read so far and ignored (FEDRAT, COOLNT, ...), counted by word in alphabetical
     /// order, in the note `torus-silhouette sweep` gives after its name: "read and ignored:
-    /// COOLNT 2, FEDRAT 1"; empty when none, and always for rows.
+    /// COOLNT 2, FEDRAT 1", after "read in inches, written in millimetres; " for a path in
+    /// inches; empty when neither, and always for rows.
     std::string ignoredNote() const;
 
 private:
@@ -172,10 +177,11 @@ private:
 
 /// What the sweep of a whole path is asked for.
 struct PathSweep {
-    /// The cutter of every move; without it each move takes the path's last CUTTER before it, or
-    /// else the default Cutter.
+    /// The cutter of every move; without it each move takes the path's last CUTTER or TLDATA
+    /// before it, or else the default Cutter.
     std::optional<Cutter> cutter;
-    /// The shank's top above the tip; nothing: DefaultFluteLength of each move's cutter.
+    /// The shank's top above the tip; nothing: the height the path's cutter gives, or else
+    /// DefaultFluteLength of each move's cutter.
     std::optional<double> fluteLength = std::nullopt;
     std::uint64_t sections = 360;  ///< points along each grazing curve, 3 to 2^20
     std::uint64_t steps = 0;       ///< intervals of each move; 0: each move's DefaultSteps

@@ -159,6 +159,30 @@ std::optional<Vec> Unit3(const Vec& v)
 swept::Vec3 ToVec3(const Vec& v) { return {v[0], v[1], v[2]}; }
 Vec FromVec3(const swept::Vec3& v) { return {v.x, v.y, v.z}; }
 
+// The largest coordinate's size, and 1 at least: what rounding is relative to.
+double Size3(const Vec& v)
+{
+    return std::max({std::abs(v[0]), std::abs(v[1]), std::abs(v[2]), 1.0});
+}
+
+// How far the path's tip at tau = 0 and 1 lies from the move's two poses' tips, or nullopt when
+// the path cannot be placed; the arc's and the curve's ends are the poses' but for rounding,
+// which a centre or control points far from the tip make large.
+std::optional<double> EndsGap(const PathPose& from, const PathPose& to, const swept::TipPath& path)
+{
+    const swept::Pose a{ToVec3(from.tip), ToVec3(from.axis)}, b{ToVec3(to.tip), ToVec3(to.axis)};
+    try {
+        double gap = 0;
+        for (const auto& [tau, tip] : {std::pair{0.0, from.tip}, std::pair{1.0, to.tip}}) {
+            const Vec d = Sub3(FromVec3(swept::PoseAt(a, b, path, tau).tip), tip);
+            gap = std::max({gap, std::abs(d[0]), std::abs(d[1]), std::abs(d[2])});
+        }
+        return gap;
+    } catch (const swept::SweepError&) {
+        return std::nullopt;
+    }
+}
+
 // "(1, 2, 3)", a point for a message.
 std::string Shown(const Vec& v)
 {
@@ -644,6 +668,10 @@ swept::TipPath PathReader::arcTo(const PathPose& end)
     path.rho1 = rho1;
     path.height0 = h0;
     path.height1 = h1;
+    const std::optional<double> gap = EndsGap(*last_, end, path);
+    if (!gap || !(*gap <= 1e-9 * std::max(Size3(last_->tip), Size3(end.tip))))
+        throw PathError(LineText(arc.line) + "CIRCLE: its centre " + Shown(arc.centre) +
+                        " is too far from the tool for the arc's points to be placed");
     return path;
 }
 
@@ -753,7 +781,7 @@ void PathReader::finishCurve()
     const Vec start = FromVec3(curve->Points().front());
     if (last_) {
         const double gap = Norm3(Sub3(start, last_->tip));
-        if (!(gap <= kOnCircle + 1e-6 * Norm3(start)))
+        if (!(gap <= kOnCircle + 1e-7 * Size3(start)))
             throw PathError(where + "the curve starts at " + Shown(start) + ", " + Shortest(gap) +
                             " from the tool at " + Shown(last_->tip));
     } else {
@@ -769,7 +797,13 @@ void PathReader::finishCurve()
         path.curve = curve;
         path.first = U[i];
         path.last = U[i + 1];
-        push(PathPose{FromVec3(curve->PointAt(U[i + 1])), axis_}, rapid, path, c.line);
+        const PathPose end{FromVec3(curve->PointAt(U[i + 1])), axis_};
+        const std::optional<double> gap = EndsGap(*last_, end, path);
+        const double allowed = i == curve->Degree() ? kOnCircle + 1e-7 * Size3(start) : 0.0;
+        if (!gap || !(*gap <= allowed + 1e-9 * std::max(Size3(last_->tip), Size3(end.tip))))
+            throw PathError(where + "the curve's points near " + Shown(end.tip) +
+                            " are too far apart from each other to be placed in doubles");
+        push(end, rapid, path, c.line);
     }
 }
 

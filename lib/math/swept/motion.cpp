@@ -130,6 +130,9 @@ void CheckPath(const TipPath& path)
         throw SweepError("a curve's part must lie within the curve's parameters");
 }
 
+// a at s = 0 and b at s = 1, exactly, and linear between: a tall helix keeps its end's height.
+double Between(double a, double b, double s) { return (1 - s) * a + s * b; }
+
 // The parameter of a curve or an arc at tau, the part's ends exact.
 double ParameterAt(const TipPath& path, double tau)
 {
@@ -200,8 +203,8 @@ Vec3 TipAt(const Motion& m, double tau)
         break;
     case TipPath::Kind::Arc: {
         const double s = ParameterAt(path, tau), angle = path.turn * s;
-        const double rho = path.rho0 + (path.rho1 - path.rho0) * s;
-        const double height = path.height0 + (path.height1 - path.height0) * s;
+        const double rho = Between(path.rho0, path.rho1, s);
+        const double height = Between(path.height0, path.height1, s);
         const Vec3 radial =
             Add(Scale(path.start, std::cos(angle)), Scale(m.arcSide, std::sin(angle)));
         return Add(Add(path.centre, Scale(radial, rho)), Scale(path.normal, height));
@@ -223,7 +226,7 @@ Vec3 TipVelocityAt(const Motion& m, double tau)
         break;
     case TipPath::Kind::Arc: {
         const double s = ParameterAt(path, tau), angle = path.turn * s;
-        const double rho = path.rho0 + (path.rho1 - path.rho0) * s;
+        const double rho = Between(path.rho0, path.rho1, s);
         const double c = std::cos(angle), sn = std::sin(angle);
         const Vec3 radial = Add(Scale(path.start, c), Scale(m.arcSide, sn));
         const Vec3 along = Sub(Scale(m.arcSide, c), Scale(path.start, sn));

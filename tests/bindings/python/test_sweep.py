@@ -201,7 +201,7 @@ def test_the_records_read_and_ignored_are_the_programs_note(tmp_path):
         ts.sweep(EXAMPLE, sections=12, moves=(0, 1))
     assert [str(w.message) for w in caught] == [
         "read and ignored: COOLNT 1, FEDRAT 1, LOADTL 1, MULTAX 1, "
-        "PARTNO 1, SPINDL 1, UNITS 1"]
+        "PARTNO 1, SPINDL 1"]
     # Warnings made errors stop the call, as for the curve's note.
     with warnings.catch_warnings():
         warnings.simplefilter("error", RuntimeWarning)

@@ -357,6 +357,40 @@ TEST_F(SweepFiles, AMissingPathIsRefused)
     EXPECT_EQ(run.err, "torus-silhouette: cannot read " + (dir_ / "nope.cl").string() + "\n");
 }
 
+// A path with nothing to cut gets one line and status 2, not an empty mesh passed for a sweep.
+TEST_F(SweepFiles, APathWithNoCuttingMoveIsRefusedInOneLine)
+{
+    struct Empty {
+        const char* name;
+        std::string text;
+        std::string said;  // after the path's name
+    };
+    const Empty cases[] = {
+        {"empty", "", " has no cutting move"},
+        {"comments_only", "$$ a heading\n$$ and a comment $\n going on\n", " has no cutting move"},
+        {"one_pose", "PARTNO ONE POSE\nGOTO/0, 0, 10\n", " has no cutting move"},
+        {"rapids_only", "GOTO/0, 0, 10\nRAPID\nGOTO/10, 0, 10\nRAPID/\nGOTO/10, 10, 10\n",
+         " has no cutting move (2 rapid moves; --rapids sweeps them)"},
+    };
+    const fs::path output = dir_ / "out.ply";
+    for (const Empty& c : cases) {
+        const fs::path path = write(std::string(c.name) + ".cl", c.text);
+        const Run run = Sweep({path.string(), "-o", output.string()});
+        EXPECT_EQ(run.status, 2) << c.name;
+        EXPECT_EQ(run.out, "") << c.name;
+        EXPECT_EQ(run.err, "torus-silhouette: " + path.string() + c.said + "\n") << c.name;
+        EXPECT_FALSE(fs::exists(output)) << c.name;
+    }
+    // With --rapids the rapid moves are the ones to sweep.
+    const fs::path rapids = dir_ / "rapids_only.cl";
+    EXPECT_EQ(Sweep({rapids.string(), "--rapids", "--sections", "12", "--format", "csv"}).status,
+              0);
+    const Run folder = Sweep({dir_.string()});
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_EQ(folder.err,
+              "torus-silhouette: " + dir_.string() + " is a directory, not a path file\n");
+}
+
 // A small five-axis path: a rapid approach, a feed, a ramp with the axis turning, a long move
 // that is swept in pieces, a plunge and a rapid retract.
 const std::string kFiveAxis =
