@@ -826,7 +826,17 @@ void PathReader::cycle(const std::vector<std::string_view>& fields)
                         " is not a drilling cycle (DRILL, DEEP, BRKCHP, TAP, BORE, REAM, CSINK, "
                         "CBORE, SPOT or FACE)");
     }
-    // The depth: after FEDTO or DEPTH, or else the first number after the cycle's words.
+    // The depth: after FEDTO or DEPTH, or else the first number after the cycle's words (its
+    // kind's own, DEEP or BRKCHP, and the like), before any other parameter.
+    static const char* const parameters[] = {"RAPTO", "RTRCTO", "CLEAR", "STEP", "DWELL", "RETURN",
+                                             "MMPM",  "IPM",    "MMPR",  "IPR",  "INCR"};
+    static const char* const words[] = {"AUTO",  "DEEP",  "BRKCHP", "DRAG",   "NODRAG",
+                                        "FLOAT", "RIGID", "ORIENT", "MANUAL", "REV",
+                                        "SEC",   "ON",    "TEXT"};
+    const auto among = [](const std::string& word, const auto& list) {
+        return std::find_if(std::begin(list), std::end(list),
+                            [&](const char* k) { return word == k; }) != std::end(list);
+    };
     bool positional = kind != "ON", keyword = false;
     for (std::size_t i = 1; i < fields.size(); ++i) {
         const std::string word = Upper(Trim(fields[i]));
@@ -839,26 +849,22 @@ void PathReader::cycle(const std::vector<std::string_view>& fields)
             positional = false;
             continue;
         }
-        positional = false;
         if (word == "FEDTO" || word == "DEPTH") {
             if (i + 1 == fields.size())
                 throw PathError(LineText(line) + "CYCLE: " + word + " takes the depth after it");
             const double v = Number(fields[++i], line, "CYCLE");
             c.depth = length(std::abs(v));
             haveDepth = keyword = true;
+            positional = false;
         } else if (word == "BACK") {
             throw PathError(LineText(line) +
                             "CYCLE: a back boring cuts upward from under the hole, which is not "
                             "read here");
-        } else {
-            static const char* const known[] = {
-                "RAPTO", "RTRCTO", "CLEAR",  "STEP", "DWELL",  "RETURN", "MMPM",   "IPM",
-                "MMPR",  "IPR",    "AUTO",   "DEEP", "BRKCHP", "DRAG",   "NODRAG", "FLOAT",
-                "RIGID", "ORIENT", "MANUAL", "REV",  "SEC",    "INCR",   "ON",     "TEXT"};
-            if (std::find_if(std::begin(known), std::end(known),
-                             [&](const char* k) { return word == k; }) == std::end(known))
-                throw PathError(LineText(line) + "CYCLE: " + Quote(word) +
-                                " is not a cycle parameter read here");
+        } else if (among(word, parameters)) {
+            positional = false;
+        } else if (!among(word, words)) {
+            throw PathError(LineText(line) + "CYCLE: " + Quote(word) +
+                            " is not a cycle parameter read here");
         }
     }
     if (!haveDepth)

@@ -598,6 +598,25 @@ TEST(CamRecords, ACycleDrillsEachHoleItsDepthAlongTheAxisAsTheMachineDoes)
     }
 }
 
+TEST(CamRecords, ACyclesDepthIsAfterFedtoOrDepthOrItsFirstNumber)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"CYCLE/DRILL,RAPTO,3.0000,FEDTO,-33.0043,RTRCTO,AUTO,MMPM,250.0000", 33.0043},
+        {"CYCLE/DRILL,DEEP,STEP,20,CLEAR,3,FEDTO,-72,RTRCTO,AUTO,MMPM,250", 72},
+        {"CYCLE/DRILL, FEDTO, 10, MMPM, 100, CLEAR, 2, RTRCTO, 5", 10},
+        {"CYCLE/DRILL, 10, MMPM, 100, 2", 10},
+        {"CYCLE/DRILL, 126.000000, 85.000000, 1.000000,MMPR", 126},
+        {"CYCLE/DRILL,BRKCHP,12,STEP,2,IPM,10", 12},
+        {"CYCLE/TAP, DEPTH, 8, MMPR, 1.25", 8},
+        {"cycle/bore6, 20, 3", 20},
+    };
+    for (const auto& [cycle, depth] : cases) {
+        const Read r = ReadText("GOTO/0,0,50\n" + std::string(cycle) + "\nGOTO/0,0,5\n");
+        ASSERT_EQ(r.moves.size(), 3u) << cycle;
+        EXPECT_DOUBLE_EQ(r.moves[1].to.tip[2], 5 - depth) << cycle;
+    }
+}
+
 TEST(CamRecords, CycleOnTakesTheCycleBackWithItsNewDepth)
 {
     const Read r = ReadText(
