@@ -37,11 +37,19 @@ Vec3 Cross(Vec3 a, Vec3 b)
 double Len(Vec3 a) { return std::hypot(a.x, a.y, a.z); }
 Vec3 Unit(Vec3 a) { return Mul(a, 1 / Len(a)); }
 
+// What a move sends; each triangle checked as it comes: wound outward by its vertices' normals,
+// and of an area above 0.
 struct Mesh : swept::SweepVisitor {
     std::vector<SweepVertex> vertices;
-    std::size_t triangles = 0;
+    std::size_t triangles = 0, inward = 0;
     void Vertex(const SweepVertex& v) override { vertices.push_back(v); }
-    void Triangle(std::uint32_t, std::uint32_t, std::uint32_t) override { ++triangles; }
+    void Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) override
+    {
+        ++triangles;
+        const SweepVertex &p = vertices.at(a), &q = vertices.at(b), &r = vertices.at(c);
+        const Vec3 face = Cross(Sub(q.point, p.point), Sub(r.point, p.point));
+        if (!(Dot(face, Add(Add(p.normal, q.normal), r.normal)) > 0)) ++inward;
+    }
 };
 
 // The distance from X to the part's surface of the cutter at (tip, axis), and its outward normal
@@ -64,6 +72,9 @@ std::pair<double, Vec3> OnPart(const CutterSolid& c, Vec3 tip, Vec3 axis, Vec3 X
     case Part::Corner: {
         const Vec3 centre = Add(Add(tip, Mul(radial, c.R)), Mul(axis, c.r));
         const Vec3 out = Sub(X, centre);
+        // A flat end mill's rim: the point on it, its normal any between the disc's and the
+        // shank's.
+        if (c.r == 0) return {Len(out), {}};
         return {std::fabs(Len(out) - c.r), Unit(out)};
     }
     }
@@ -83,13 +94,20 @@ void ExpectExactOnPath(const CutterSolid& c, Vec3 axis, const Written& path, con
 {
     ASSERT_GT(mesh.vertices.size(), 0u) << what;
     ASSERT_GT(mesh.triangles, 0u) << what;
+    EXPECT_EQ(mesh.inward, 0u) << what;
     const double size = c.R + c.r + c.fluteLength;
     double worstDistance = 0, worstNormal = 0, worstGrazing = 0;
     for (const SweepVertex& v : mesh.vertices) {
         const Vec3 tip = path.tip(v.tau), velocity = path.velocity(v.tau);
         const auto [distance, normal] = OnPart(c, tip, axis, v.point, v.part);
         worstDistance = std::max(worstDistance, distance);
-        worstNormal = std::max(worstNormal, Len(Sub(normal, v.normal)));
+        if (c.r == 0 && v.part == Part::Corner) {
+            // Between the disc's and the shank's normals: perpendicular to the rim's tangent.
+            const Vec3 tangent = Cross(axis, Sub(v.point, tip));
+            worstNormal = std::max(worstNormal, std::fabs(Dot(v.normal, Unit(tangent))));
+        } else {
+            worstNormal = std::max(worstNormal, Len(Sub(normal, v.normal)));
+        }
         worstGrazing = std::max(worstGrazing, std::fabs(Dot(v.normal, Unit(velocity))));
     }
     EXPECT_LT(worstDistance, 1e-9 * size) << what;
@@ -197,26 +215,28 @@ TEST(TipPath, EveryVertexOfAnArcMoveIsOnTheCutterPosedOnTheArcAndGrazesItsTangen
          0,
          {0, 0, 1}},
     };
-    const CutterSolid cutter{3, 2, 20};
-    for (const ArcCase& c : cases) {
-        const Vec3 axis = Unit(c.axis);
-        const Written w =
-            ArcWritten(c.centre, c.normal, c.start, c.turn, c.rho0, c.rho1, c.h0, c.h1);
-        const TipPath path =
-            ArcPath(c.centre, c.normal, c.start, c.turn, c.rho0, c.rho1, c.h0, c.h1);
-        const Pose p0{w.tip(0), axis}, p1{w.tip(1), axis};
-        Mesh mesh;
-        swept::SweepMove(cutter, p0, p1, path, {.sections = 48, .steps = 0}, mesh);
-        ExpectExactOnPath(cutter, axis, w, mesh, c.name);
-        // The pose and the velocity the library gives are the arc's.
-        for (double tau : {0.0, 0.3, 0.77, 1.0}) {
-            EXPECT_LT(Len(Sub(swept::PoseAt(p0, p1, path, tau).tip, w.tip(tau))), 1e-12 * 30)
-                << c.name;
-            EXPECT_LT(Len(Sub(swept::VelocityAt(p0, p1, path, tau, {1, 2, 3}), w.velocity(tau))),
-                      1e-12 * 200)
-                << c.name;
+    for (const CutterSolid& cutter : {CutterSolid{3, 2, 20}, CutterSolid{5, 0, 20}})
+        for (const ArcCase& c : cases) {
+            const Vec3 axis = Unit(c.axis);
+            const Written w =
+                ArcWritten(c.centre, c.normal, c.start, c.turn, c.rho0, c.rho1, c.h0, c.h1);
+            const TipPath path =
+                ArcPath(c.centre, c.normal, c.start, c.turn, c.rho0, c.rho1, c.h0, c.h1);
+            const Pose p0{w.tip(0), axis}, p1{w.tip(1), axis};
+            Mesh mesh;
+            swept::SweepMove(cutter, p0, p1, path, {.sections = 48, .steps = 0}, mesh);
+            ExpectExactOnPath(cutter, axis, w, mesh,
+                              std::string(c.name) + (cutter.r == 0 ? " flat end mill" : ""));
+            // The pose and the velocity the library gives are the arc's.
+            for (double tau : {0.0, 0.3, 0.77, 1.0}) {
+                EXPECT_LT(Len(Sub(swept::PoseAt(p0, p1, path, tau).tip, w.tip(tau))), 1e-12 * 30)
+                    << c.name;
+                EXPECT_LT(
+                    Len(Sub(swept::VelocityAt(p0, p1, path, tau, {1, 2, 3}), w.velocity(tau))),
+                    1e-12 * 200)
+                    << c.name;
+            }
         }
-    }
 }
 
 TEST(TipPath, AnArcsStepsKeepItsTangentWithinADegreeAndItsTipWithinAQuarterOfR)
@@ -386,6 +406,7 @@ TEST(TipPath, EveryVertexOfACurveMoveIsOnTheCutterPosedOnTheCurveAndGrazesItsTan
             swept::SweepMove(cutter, p0, p1, path, {.sections = 36, .steps = 0}, mesh);
             const std::string what = std::string(c.name) + " span " + std::to_string(i);
             ASSERT_GT(mesh.vertices.size(), 0u) << what;
+            EXPECT_EQ(mesh.inward, 0u) << what;
             double worstDistance = 0, worstGrazing = 0;
             for (const SweepVertex& v : mesh.vertices) {
                 const auto [distance, normal] = OnPart(cutter, w.tip(v.tau), axis, v.point, v.part);

@@ -612,10 +612,11 @@ TEST_F(SweepFiles, AFlatEndMillSweepsItsDiscAndShankInEveryForm)
         std::string path;
         std::vector<std::string> options;
         double R;
+        double flute = 0;  // the file's cutter's height; 0: the default, twice the diameter
     };
     for (const Row& row : {
              Row{"cutter_of_one_parameter", "CUTTER/10\n" + moves, {}, 5},
-             Row{"cutter_of_seven_parameters", "CUTTER/6.,0,3.,0,0,0,51.\n" + moves, {}, 3},
+             Row{"cutter_of_seven_parameters", "CUTTER/6.,0,3.,0,0,0,51.\n" + moves, {}, 3, 51},
              Row{"cutter_spaced_out", "cutter / 10\n" + moves, {}, 5},
              Row{"diameter_and_corner_radius_0",
                  "CUTTER/10, 2\n" + moves,
@@ -633,7 +634,7 @@ TEST_F(SweepFiles, AFlatEndMillSweepsItsDiscAndShankInEveryForm)
         args.insert(args.end(), row.options.begin(), row.options.end());
         const Run run = Sweep(args);
         ASSERT_EQ(run.status, 0) << run.err;
-        const double flute = 4 * row.R, R = row.R;
+        const double flute = row.flute > 0 ? row.flute : 4 * row.R, R = row.R;
         std::istringstream in(run.out);
         std::string line;
         std::getline(in, line);
