@@ -1014,6 +1014,14 @@ void PathReader::aptStatement(const std::string& statement)
         throw PathError(LineText(line) + word +
                         " moves the tool off the poses given (compensating, repeating, "
                         "transforming or retracting them), which is not read here");
+    // A part program's motions drive the tool along its geometry: the cutter locations they
+    // reach are not in the file until a CAM system has computed them.
+    for (const char* motion :
+         {"GO", "GOFWD", "GOBACK", "GOLFT", "GORGT", "GOUP", "GODOWN", "INDIRV", "INDIRP", "PSIS"})
+        if (word == motion)
+            throw PathError(LineText(line) + word +
+                            " is a part program's motion along its geometry, not a cutter "
+                            "location: the poses it reaches are not in the file");
     ignore(std::move(word));
 }
 

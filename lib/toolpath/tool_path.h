@@ -101,7 +101,8 @@ inline constexpr char kExtraGotoValues[] = "GOTO values past the sixth";
 //   after it are in that coordinate system, and are turned into the part's;
 // - RAPID marks the next move as a rapid one;
 // - CUTCOM (but CUTCOM/OFF), COPY, TRACUT, INDEX, GOHOME and RETRCT, which move the tool in a
-//   way not read here, are refused;
+//   way not read here, are refused, and so are a part program's motions (GOFWD, GOLFT, INDIRV,
+//   PSIS, ...), which reach poses the file does not hold;
 // - every other record is counted by its word and otherwise ignored.
 // CSV: x,y,z,i,j,k a row, a header line allowed. Every GOTO (or row) after the first pose is a
 // move.

@@ -355,6 +355,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 2: COPY moves the tool off the poses given (compensating, repeating, "
                 "transforming or retracting them), which is not read here",
                 0},
+        Refused{"part_program_motion", kAt + "GOLFT/L1,PAST,L2\n",
+                "line 2: GOLFT is a part program's motion along its geometry, not a cutter "
+                "location: the poses it reaches are not in the file",
+                0},
         Refused{"word_with_an_umlaut", kAt + "GOT\xC3\x96/20,0,0\n",
                 "line 2: a record's word is plain ASCII, not 'GOT\\xC3\\x96'", 0},
         // The block's moves come first, then the statement that ends it is refused.
