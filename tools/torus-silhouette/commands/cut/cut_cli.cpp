@@ -227,12 +227,12 @@ int RunCut(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // A first pass checks the whole path and lays out the stock, so that a statement that cannot
     // be read stops the run before anything is computed or written.
     CutPlan plan;
-    std::map<std::string, std::size_t> ignored;
+    std::string note;  // the records read and ignored, and the inches
     try {
         PathReader reader(in, *c.inputFormat);
         plan = PlanCut([&](PathMove& m) { return reader.next(m); }, c.request,
                        c.design.empty() ? sizeof(double) : 2 * sizeof(double));
-        ignored = reader.ignored();
+        note = reader.note();
     } catch (const PathError& e) {
         err << "torus-silhouette: " << e.what() << '\n';
         return 2;
@@ -302,7 +302,7 @@ int RunCut(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return 1;
     }
 
-    if (!ignored.empty()) err << "torus-silhouette: " << IgnoredNote(ignored) << '\n';
+    if (!note.empty()) err << "torus-silhouette: " << note << '\n';
     int status = 0;
     for (const RapidContact& r : rapids) {
         err << "torus-silhouette: rapid move " << r.move << " (line " << r.line

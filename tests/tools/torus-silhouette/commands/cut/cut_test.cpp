@@ -300,6 +300,8 @@ TEST_F(CutFiles, RefusesBadInputWritingNothing)
     binary += std::string("\x05\0\0\0", 4) + std::string(70, '\0');
     const std::string cutShort = write("short.stl", binary);
     const std::string unreadable = write("bad.cl", "GOTO/0, 0, 0\nGOTO/1, x, 0\n");
+    const std::string arc =
+        write("arc.cl", "GOTO/10, 0, 0\nCIRCLE/0, 0, 0, 0, 0, 1, 10\nGOTO/0, 10, 0\n");
     struct Row {
         std::string name;
         std::vector<std::string> args;
@@ -313,6 +315,7 @@ TEST_F(CutFiles, RefusesBadInputWritingNothing)
         {"a tolerance below 0", {good, "--tolerance", "-0.1"}, "--tolerance"},
         {"a missing path", {path("none.cl")}, "cannot read"},
         {"a path that cannot be read", {unreadable}, "line 2: "},
+        {"an arc, cut as no chord", {arc}, "line 3: the tip moves on an arc or a NURBS curve"},
         {"a missing design", {good, "--design", path("none.stl")}, "cannot read"},
         {"a design cut short", {good, "--design", design}, "line 3: the file ends inside a facet"},
         {"a binary design cut short", {good, "--design", cutShort}, "byte 154: "},
