@@ -15,4 +15,5 @@ PYBIND11_MODULE(_core, m)
     bindings::BindPolynomial(m);
     bindings::BindSweep(m);
     bindings::BindCalculator(m);
+    bindings::BindCut(m);
 }

@@ -15,5 +15,7 @@ void BindPolynomial(pybind11::module_& m);
 void BindSweep(pybind11::module_& m);
 // Calculator, run and run_many.
 void BindCalculator(pybind11::module_& m);
+// cut, write_cut and Cut.
+void BindCut(pybind11::module_& m);
 
 }  // namespace bindings

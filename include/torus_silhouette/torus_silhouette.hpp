@@ -4,7 +4,8 @@
 /// @brief The torus_silhouette library, every subject at once: the silhouette of a toroidal
 /// (bull-nose) milling cutter moving along a feed direction, the angles at which it reaches a
 /// height, real roots of polynomials, passes over a surface, the surface swept along a tool
-/// path, its mesh files, and the calculator's scenarios.
+/// path, its mesh files, the part a path machines out of the stock, and the calculator's
+/// scenarios.
 ///
 /// The frame: the tool axis is Z and the tube's centre circle of radius R lies in z = 0. A
 /// section angle theta, in degrees, runs from the X axis toward Y and picks one circle of the
@@ -16,6 +17,7 @@
 
 #include <torus_silhouette/angles.hpp>
 #include <torus_silhouette/calculator.hpp>
+#include <torus_silhouette/cut.hpp>
 #include <torus_silhouette/cutter.hpp>
 #include <torus_silhouette/error.hpp>
 #include <torus_silhouette/export.hpp>

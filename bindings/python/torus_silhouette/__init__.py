@@ -28,6 +28,16 @@ The surface a cutter sweeps along a five-axis tool path:
 * ``write_mesh(path, surfaces)``: a swept surface, or its parts in order,
   as the command line's PLY, STL, OBJ or CSV file.
 
+The part a path machines out of a box of stock, exactly at every node of a
+grid:
+
+* ``cut(path, grid)``: the heights, and with ``design=`` a design
+  surface's heights and the deviation from it, as a ``Cut`` of arrays with
+  the command line's report; ``tile=(i0, i1, j0, j1)`` computes a block of
+  the grid alone, with the same values.
+* ``write_cut(path, cuts)``: a cut, or its bands of rows in order, as the
+  command line's CSV.
+
 The mark a bull-nose cutter leaves, at any lead and tilt, on a flat surface
 or a cylinder along the feed, one way or zig-zag:
 
@@ -69,12 +79,14 @@ Example::
 from torus_silhouette._core import (
     Angles,
     Calculator,
+    Cut,
     Profile,
     Scallop,
     SweptSurface,
     __version__,
     angles,
     curve,
+    cut,
     path_moves,
     profile,
     real_roots,
@@ -85,18 +97,21 @@ from torus_silhouette._core import (
     silhouette_points,
     stepover,
     sweep,
+    write_cut,
     write_mesh,
 )
 
 __all__ = [
     "Angles",
     "Calculator",
+    "Cut",
     "Profile",
     "Scallop",
     "SweptSurface",
     "__version__",
     "angles",
     "curve",
+    "cut",
     "path_moves",
     "profile",
     "real_roots",
@@ -107,5 +122,6 @@ __all__ = [
     "silhouette_points",
     "stepover",
     "sweep",
+    "write_cut",
     "write_mesh",
 ]

@@ -122,6 +122,50 @@ def path_moves(
     """The number of moves in a path, rapid ones included."""
 
 
+class Cut(NamedTuple):
+    """The part a path machines out of the stock, over a tile of the grid."""
+
+    x: npt.NDArray[np.float64]
+    y: npt.NDArray[np.float64]
+    z: npt.NDArray[np.float64]
+    design: npt.NDArray[np.float64] | None
+    deviation: npt.NDArray[np.float64] | None
+    report: dict[str, Any]
+
+
+def cut(
+    path: str | os.PathLike[str],
+    grid: float | None = None,
+    *,
+    stock: tuple[float, float, float, float, float, float] | None = None,
+    design: str | os.PathLike[str] | None = None,
+    tolerance: float = 0.01,
+    rapids: bool = False,
+    tile: tuple[int, int, int, int] | None = None,
+    jobs: int | None = None,
+    major_radius: float | None = None,
+    minor_radius: float | None = None,
+    diameter: float | None = None,
+    corner_radius: float | None = None,
+    flute_length: float | None = None,
+    input: Literal["apt", "csv"] | None = None,
+) -> Cut:
+    """The exact heights a path leaves at the grid's nodes, with the design's
+    deviation and the command line's report.
+
+    Warns RuntimeWarning for the records read and ignored, each rapid move
+    that runs into material, and a gouge deeper than the tolerance.
+    """
+
+
+def write_cut(
+    path: str | os.PathLike[str],
+    cuts: Cut | Iterable[Cut],
+) -> None:
+    """Writes a cut, or its bands of rows in order, as the command line's
+    CSV."""
+
+
 def real_roots(coefficients: npt.ArrayLike) -> npt.NDArray[np.float64]:
     """The real roots with multiplicity, ascending; highest power first."""
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "calculator/scenario.h"
+#include "commands/cut/cut_cli.h"
 #include "commands/profile/profile_cli.h"
 #include "commands/scallop/scallop_cli.h"
 #include "commands/sweep/sweep_cli.h"
@@ -686,6 +687,54 @@ TEST(Library, ScenariosAreTheHeadlessDriversDocuments)
         stepwise.fields = moved.fields();
         EXPECT_EQ(Document(stepwise), expected);
         EXPECT_EQ(moved.text("PInter(1)"), expected["fields"]["PInter(1)"]);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The machined part through the library: the command line's CSV and figures, band by band.
+TEST(Library, CutPathIsTheCommandLinesCut)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "library_cut";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "path.csv") << "0,0,0,0,0,1\n10,0,-0.2,0.1,0,1\n10,5,-0.4,0,0.3,1\n";
+    std::ofstream(dir / "design.obj") << "v -2 -2 -0.3\nv 12 -2 -0.3\nv 12 4 -0.3\nf 1 2 3\n";
+    const std::string path = (dir / "path.csv").string(), design = (dir / "design.obj").string();
+    const std::string program = (dir / "program.csv").string();
+    std::ostringstream out, err;
+    const int status = cut::RunCut(
+        {path, "--diameter", "6", "--corner-radius", "1.5", "--stock=-5,-5,-1,15,10,0.5", "--grid",
+         "0.1", "--design", design, "-o", program},
+        out, err);
+    ts::PathCut request;
+    request.cutter = ts::Cutter::FromDiameter(6, 1.5);
+    request.grid = 0.1;
+    request.stock = ts::Stock{-5, -5, -1, 15, 10, 0.5};
+    request.design = design;
+    const ts::MachinedPart whole = ts::CutPath(path, request, 4);
+    EXPECT_EQ(status, whole.maxGouge && whole.maxGouge->value > whole.tolerance ? 1 : 0);
+    EXPECT_EQ(whole.nx, 201u);
+    EXPECT_EQ(whole.ny, 151u);
+    EXPECT_EQ(ts::CutCsvHeader(true) + ts::CutCsvRows(whole), Bytes(program));
+    std::string bands = ts::CutCsvHeader(true);
+    for (std::size_t j = 0; j < whole.ny; j += 40) {
+        request.tile = ts::NodeTile{0, whole.nx, j, std::min(j + 40, whole.ny)};
+        bands += ts::CutCsvRows(ts::CutPath(path, request, 1));
+    }
+    EXPECT_EQ(bands, Bytes(program));
+    request.tile = ts::NodeTile{0, 1, 0, whole.ny + 1};
+    EXPECT_THROW(ts::CutPath(path, request, 1), ts::Error);
+    request.tile.reset();
+    request.grid = -1;
+    try {
+        ts::CutPath(path, request, 1);
+        ADD_FAILURE() << "cut";
+    } catch (const ts::Error& e) {
+        EXPECT_STREQ(e.what(), "grid takes a spacing above 0, not -1");
     }
 }
 

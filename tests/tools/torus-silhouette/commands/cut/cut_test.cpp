@@ -200,6 +200,28 @@ TEST_F(CutFiles, WritesEachFormatTheSameForAnyJobs)
     EXPECT_EQ(Slurp(path("part.stl")).size(), 84u + 50 * 2 * 240 * 200);
 }
 
+// A flat end mill, from the options or the file's CUTTER: a level pass leaves its floor as wide
+// as the cutter, the rim's line included, and the stock's top beyond.
+TEST_F(CutFiles, AFlatEndMillLeavesItsFloorAsWideAsItself)
+{
+    const std::string csv = write("path.csv", "0,0,-0.5,0,0,1\n10,0,-0.5,0,0,1\n");
+    const std::string apt = write("path.cl", "CUTTER/8, 0\nGOTO/0, 0, -0.5\nGOTO/10, 0, -0.5\n");
+    const std::vector<std::string> grid{"--stock=2,-6,-1,8,6,0", "--grid", "0.25"};
+    std::vector<std::string> options{csv, "--diameter", "8", "--corner-radius", "0"};
+    options.insert(options.end(), grid.begin(), grid.end());
+    std::vector<std::string> file{apt};
+    file.insert(file.end(), grid.begin(), grid.end());
+    const Run given = Cut(options), read = Cut(file);
+    ASSERT_EQ(given.status, 0) << given.err;
+    EXPECT_EQ(read.out, given.out);
+    int floor = 0;
+    for (const Node& n : ReadCsv(given.out)) {
+        EXPECT_EQ(n.z, std::fabs(n.y) <= 4 ? -0.5 : 0) << n.x << ", " << n.y;
+        floor += n.z < 0;
+    }
+    EXPECT_EQ(floor, 25 * 33);
+}
+
 // A design below part of the floor and above the rest: the report's figures, the deviation's
 // columns, and exit status 1 with one line for a gouge deeper than the tolerance.
 TEST_F(CutFiles, TheDesignsDeviationAndTheReport)
