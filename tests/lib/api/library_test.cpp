@@ -17,6 +17,8 @@
 #include <torus_silhouette/torus_silhouette.hpp>
 #include <vector>
 
+#include <unistd.h>
+
 #include "calculator/scenario.h"
 #include "commands/cut/cut_cli.h"
 #include "commands/profile/profile_cli.h"
@@ -698,7 +700,7 @@ namespace {
 TEST(Library, CutPathIsTheCommandLinesCut)
 {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::path(testing::TempDir()) / "library_cut";
+    const fs::path dir = fs::path(testing::TempDir()) / ("library_cut_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "path.csv") << "0,0,0,0,0,1\n10,0,-0.2,0.1,0,1\n10,5,-0.4,0,0.3,1\n";

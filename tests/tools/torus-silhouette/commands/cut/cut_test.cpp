@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "commands/cut/cut_cli.h"
 #include "commands/cut/cut_plot.h"
 #include "math/machining/scallop.h"
@@ -61,9 +63,10 @@ class CutFiles : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ =
-            fs::path(testing::TempDir()) /
-            ("cut_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        // The process's own: builds side by side run the same tests at once.
+        dir_ = fs::path(testing::TempDir()) /
+               ("cut_" + std::to_string(getpid()) + "_" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
