@@ -22,7 +22,8 @@ calculator::PassOptions Options(const Cutter& cutter, const PassPose& pose, cons
         passNames.lead,
         passNames.tilt,
         passNames.surfaceRadius,
-        passNames.pattern};
+        passNames.pattern,
+        "fluteLength"};
     calculator::PassOptions options(n);
     options.take(n.cutter.majorRadius, cutter.majorRadius);
     options.take(n.cutter.minorRadius, cutter.minorRadius);

@@ -26,8 +26,9 @@ bool PassOptions::isRadius(std::string_view name) const
 void PassOptions::addTo(OptionReader& reader)
 {
     const CutterNames& n = names_.cutter;
-    for (std::string_view name : {n.majorRadius, n.minorRadius, n.diameter, n.cornerRadius,
-                                  names_.lead, names_.tilt, names_.surfaceRadius, names_.pattern})
+    for (std::string_view name :
+         {n.majorRadius, n.minorRadius, n.diameter, n.cornerRadius, names_.fluteLength, names_.lead,
+          names_.tilt, names_.surfaceRadius, names_.pattern})
         reader.value(name, [this, name](const std::string& text) { take(name, text); });
 }
 
@@ -38,7 +39,8 @@ bool PassOptions::take(std::string_view name, std::string_view text)
         return true;
     }
     if (isRadius(name)) return radii_.take(name, text);
-    if (name == names_.lead || name == names_.tilt || name == names_.surfaceRadius)
+    if (name == names_.lead || name == names_.tilt || name == names_.surfaceRadius ||
+        name == names_.fluteLength)
         return take(name, OptionNumber(name, text));
     return false;
 }
@@ -46,9 +48,14 @@ bool PassOptions::take(std::string_view name, std::string_view text)
 bool PassOptions::take(std::string_view name, double value)
 {
     if (isRadius(name)) return radii_.take(name, value);
-    if (name != names_.lead && name != names_.tilt && name != names_.surfaceRadius) return false;
+    if (name != names_.lead && name != names_.tilt && name != names_.surfaceRadius &&
+        name != names_.fluteLength)
+        return false;
     value = OptionNumber(name, value);
-    if (name == names_.lead)
+    if (name == names_.fluteLength) {
+        if (!(value > 0)) throw InputError(std::string(name) + " takes a length above 0");
+        fluteLength_ = value;
+    } else if (name == names_.lead)
         lead_ = CheckedAngle(name, value);
     else if (name == names_.tilt)
         tilt_ = CheckedAngle(name, value);
@@ -64,10 +71,19 @@ bool PassOptions::take(std::string_view name, double value)
 machining::Cutter PassOptions::cutter() const
 {
     const geometry::Cutter k = radii_.cutter();
-    if (!(k.R >= 0) || !(k.r > 0))
-        throw InputError("the cutter needs R >= 0 and r > 0, not R = " + Shortest(k.R) +
+    if (!(k.R >= 0) || !(k.r >= 0) || !(k.R + k.r > 0))
+        throw InputError("the cutter needs R >= 0, r >= 0 and R + r > 0, not R = " + Shortest(k.R) +
                          ", r = " + Shortest(k.r));
     return k;
+}
+
+double PassOptions::fluteLength() const
+{
+    const machining::Cutter k = cutter();
+    if (!fluteLength_) return 4 * (k.R + k.r);
+    if (!(*fluteLength_ >= k.r))
+        throw InputError(std::string(names_.fluteLength) + " is shorter than the corner radius");
+    return *fluteLength_;
 }
 
 machining::Pose PassOptions::pose() const { return {lead_, tilt_}; }
@@ -105,6 +121,31 @@ double CheckedHeight(std::string_view name, double height)
 const char* const kNeverMeetText =
     "the stepover is wider than the cutter can bridge: the passes' profiles never meet";
 
+const char* const kAboveFlutesText =
+    "the stepover is wider than the cutter can bridge: the passes' profiles would meet only on "
+    "the shank above the flute length";
+
+const char* RefusalText(machining::Refusal refusal)
+{
+    return refusal == machining::Refusal::AboveFlutes ? kAboveFlutesText : kNeverMeetText;
+}
+
+std::string_view PartName(machining::Part part)
+{
+    switch (part) {
+    case machining::Part::Flat:
+        return "flat";
+    case machining::Part::Corner:
+        return "corner";
+    case machining::Part::Shank:
+        break;
+    }
+    return "shank";
+}
+
+const char* const kOnShankText =
+    "on shank: the passes meet on the shank, a wall between them rather than a scallop";
+
 std::string GougeText(const machining::Gouge& gouge)
 {
     return "gouges: " + Shortest(gouge.depth) + " mm deep at across " +
@@ -116,9 +157,12 @@ std::string PassUsage()
     const geometry::Cutter& k = geometry::kDefaultCutter;
     return OptionUsage("--major-radius R",
                        "the flat end's radius, R >= 0 (default " + Shortest(k.R) + ")") +
-           OptionUsage("--minor-radius r",
-                       "the corner radius, r > 0 (default " + Shortest(k.r) + ")") +
+           OptionUsage(
+               "--minor-radius r",
+               "the corner radius, r >= 0 (0: a flat end mill; default " + Shortest(k.r) + ")") +
            OptionUsage("--diameter D --corner-radius r", "as a tool sheet gives it: R = D/2 - r") +
+           OptionUsage("--flute-length F",
+                       "the shank's top above the tip, F >= r (default: twice the diameter)") +
            OptionUsage("--lead L",
                        "the axis leans toward the feed, degrees in (-90, 90) (default 0)") +
            OptionUsage("--tilt T",

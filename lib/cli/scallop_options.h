@@ -17,13 +17,14 @@ struct ScallopOptions {
 
     // Registers --stepover, --height and the pass options.
     void addTo(OptionReader& reader);
-    // The answer, with the passes it was found for in `passes`. std::invalid_argument (an
-    // InputError) for options that do not go together and for passes that never meet; a gouge is
-    // an answer.
+    // The answer, with the passes it was found for in `passes`, the cutter up to its flute
+    // length. std::invalid_argument (an InputError) for options that do not go together and for
+    // passes that never meet, below the flute length or at all; a gouge is an answer.
     machining::ScallopAnswer answer(machining::Passes& passes) const;
 };
 
 // The answer as `scallop --format json` writes it, on one line without its line feed.
-std::string ScallopJson(const machining::Scallop& s, const machining::Passes& passes);
+std::string ScallopJson(const machining::Scallop& s, const machining::Passes& passes,
+                        double fluteLength);
 
 }  // namespace calculator

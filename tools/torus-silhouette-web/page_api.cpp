@@ -33,6 +33,7 @@ struct Answered {
     machining::Cutter cutter;
     machining::Pose pose;
     machining::Passes passes;
+    double fluteLength;
     machining::Scallop scallop;
 };
 std::optional<Answered> g_scallop;
@@ -138,15 +139,17 @@ EMSCRIPTEN_KEEPALIVE const char* ts_scallop(const char* arguments)
         calculator::AppendJsonString(doc, calculator::GougeText(answer.gouge));
         return Answer(doc += '}');
     }
-    g_scallop = Answered{scallop.pass.cutter(), scallop.pass.pose(), passes, answer.scallop};
+    const double flute = scallop.pass.fluteLength();
+    g_scallop = Answered{scallop.pass.cutter(), scallop.pass.pose(), passes, flute, answer.scallop};
     std::string doc = "{\"json\":";
-    calculator::AppendJsonString(doc, calculator::ScallopJson(answer.scallop, passes));
+    calculator::AppendJsonString(doc, calculator::ScallopJson(answer.scallop, passes, flute));
     return Answer(doc += '}');
 }
 
 // The setup sheet's lines for the last scallop answered, as the profile command draws them:
-// {"first": [[ACROSS, UP], ...], "second", "surface", "marks": [the second contact, the cusp,
-// the surface below it]}, or {} when the last question had no answer.
+// {"first": [[ACROSS, UP], ...], "second", "third" (zig-zag's next but one pass, else empty),
+// "surface", "marks": [the second contact, the cusp, the surface below it]}, or {} when the last
+// question had no answer.
 EMSCRIPTEN_KEEPALIVE const char* ts_scallop_sheet()
 {
     if (!g_scallop) return Answer("{}");
@@ -156,13 +159,20 @@ EMSCRIPTEN_KEEPALIVE const char* ts_scallop_sheet()
     const machining::Scallop& found = a.scallop;
     const double size = cutter.R + cutter.r;
     const std::vector<machining::ProfilePoint> first =
-        machining::FirstPass(machining::PassProfile(cutter, a.pose), 1.5 * cutter.r);
-    std::vector<machining::ProfilePoint> second;
+        machining::FirstPass(machining::PassProfile(cutter, a.pose, a.fluteLength), 1.5 * cutter.r);
+    // Zig-zag's cusps alternate, and the higher may lie between the second pass and the third,
+    // which runs as the first.
+    const bool zigzag = passes.pattern == machining::Pattern::Zigzag;
+    machining::Passes oneWay = passes;
+    oneWay.pattern = machining::Pattern::OneWay;
+    std::vector<machining::ProfilePoint> second, third;
     double from = 0, to = 0;
     for (const machining::ProfilePoint& q : first) {
         second.push_back(machining::Place(passes, found.stepover, q));
+        if (zigzag) third.push_back(machining::Place(oneWay, 2 * found.stepover, q));
         for (const machining::ProfilePoint& p : {q, second.back()})
             if (p.up <= 2.5 * size) from = std::min(from, p.across), to = std::max(to, p.across);
+        if (zigzag && third.back().up <= 2.5 * size) to = std::max(to, third.back().across);
     }
     const std::vector<machining::ProfilePoint> surface =
         machining::Surface(passes, from - 0.05 * size, to + 0.05 * size);
@@ -170,6 +180,8 @@ EMSCRIPTEN_KEEPALIVE const char* ts_scallop_sheet()
     AppendPoints(doc, first);
     doc += ",\"second\":";
     AppendPoints(doc, second);
+    doc += ",\"third\":";
+    AppendPoints(doc, third);
     doc += ",\"surface\":";
     AppendPoints(doc, surface);
     doc += ",\"marks\":";  // the second contact, the cusp and the surface below it

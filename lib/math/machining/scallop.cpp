@@ -80,10 +80,43 @@ struct ProfileOnRays {
         return k0 + sign * y;
     }
 
+    // The parameter where the ray meets the rim's arc beyond the shank's side `sign`, between
+    // its start and the angle phiEnd, by the same cross product.
+    double solveRim(const Ray& r, int sign, double phiEnd, double guess) const
+    {
+        const double p0 = profile.rimStart();
+        const double span = std::fabs(phiEnd - p0);
+        const double orientation = rays.kind() == SurfaceKind::Concave ? 1 : -1;
+        auto g = [&](double y) {
+            const PassProfile::Sample s = profile.rimAt(p0 + sign * y);
+            const double f = r.ex * (s.point.up - r.ay) - r.ey * (s.point.across - r.ax);
+            const double df = s.speed * (r.ex * s.sinPhi - r.ey * s.cosPhi);
+            return ValueSlope{sign * orientation * f, orientation * df};
+        };
+        const double y =
+            Solve(g, 0, span, std::fabs(guess - p0), KTolerance(std::fabs(phiEnd)), false);
+        return p0 + sign * y;
+    }
+
+    Part partOf(double k) const
+    {
+        const double face = profile.flatNormal();
+        if (profile.flatEdgeOn() && k >= face && k <= face + PassProfile::kFlatWidth)
+            return Part::Flat;
+        return Part::Corner;
+    }
+
     // The hit of the ray at x (same sign as `sign`: +1 right, -1 left) with that side.
     Hit hit(const Side& side, double x, int sign, double guess) const
     {
         const Ray r = rays.ray(x);
+        if (side.line && sign * x > sign * side.xTop) {
+            const double phi = solveRim(r, sign, side.rimEnd, guess);
+            Hit h = rays.heightOnRay(r, profile.rimAt(phi));
+            h.k = phi;
+            h.part = Part::Shank;
+            return h;
+        }
         double k;
         if (x == 0)
             k = profile.kContact();
@@ -93,6 +126,7 @@ struct ProfileOnRays {
             k = solveSide(r, sign, side.kEnd, guess);
         Hit h = rays.heightOnRay(r, profile.at(k));
         h.k = k;
+        h.part = side.line && sign * x > sign * side.xEnd ? Part::Shank : partOf(k);
         if (x == 0) h.height = 0;
         // Toward the shank's side's own direction the ray meets it ever higher, and past it
         // never: the profile stands above any cusp there.
@@ -103,7 +137,74 @@ struct ProfileOnRays {
         return h;
     }
 
-    Side side(int sign) const
+    // The shank's side of finite length: its top, and the rim's arc beyond it up to where the
+    // rays stop meeting it.
+    void finiteShank(Side& side, int sign) const
+    {
+        const double rho = rays.rho();
+        const ProfilePoint top = profile.shankTop();
+        side.xTop = rays.rayCoordinate(top);
+        side.heightTop = rays.pointHeight(top);
+        side.rimEnd = profile.rimEnd();
+        side.xLimit = side.xTop;
+        side.heightLimit = side.heightTop;
+        side.partLimit = Part::Shank;
+        // Where the lead is 0 the rim is seen edge on: the side's top is its last point.
+        const bool arc = profile.feedComponent() != 0;
+        const auto limitAt = [&](double phi) {
+            const ProfilePoint e = profile.rimAt(phi).point;
+            side.rimEnd = phi;
+            side.xLimit = rays.rayCoordinate(e);
+            side.heightLimit = rays.pointHeight(e);
+        };
+        switch (rays.kind()) {
+        case SurfaceKind::Flat:
+            if (arc) limitAt(side.rimEnd);
+            break;
+        case SurfaceKind::Convex: {
+            if (!arc) break;
+            // Seen from the axis, the arc ends where its tangent passes through the axis.
+            auto f = [&](const PassProfile::Sample& s) {
+                return s.sinPhi * s.point.across - s.cosPhi * (s.point.up + rho);
+            };
+            const double p0 = profile.rimStart();
+            const double span = std::fabs(side.rimEnd - p0);
+            if (f(profile.rimAt(side.rimEnd)) >= 0) {
+                auto g = [&](double y) {
+                    const PassProfile::Sample s = profile.rimAt(p0 + sign * y);
+                    const double slope =
+                        s.dPhi * (s.point.across * s.cosPhi + (s.point.up + rho) * s.sinPhi);
+                    return ValueSlope{f(s), sign * slope};
+                };
+                limitAt(p0 + sign * Solve(g, 0, span, span / 2, KTolerance(span), false));
+            } else {
+                limitAt(side.rimEnd);
+            }
+            break;
+        }
+        case SurfaceKind::Concave:
+            if (sign * side.xTop >= kHalfPi) {
+                // The side reaches the axis's height below its top: as an endless one.
+                const ProfilePoint end = profile.at(side.kEnd).point;
+                const double t = (rho - end.up) / profile.axisCos();
+                const double across = end.across + t * profile.axisSin();
+                side.xTop = side.xLimit = sign * kHalfPi;
+                side.heightTop = side.heightLimit = rho - std::fabs(across);
+                break;
+            }
+            if (!arc) break;
+            limitAt(side.rimEnd);
+            // Only what lies below the axis meets the surface.
+            if (sign * side.xLimit >= kHalfPi) {
+                limitAt(solveRim(rays.ray(sign * kHalfPi), sign, side.rimEnd,
+                                 profile.rimStart() + (side.rimEnd - profile.rimStart()) / 2));
+                side.xLimit = sign * kHalfPi;
+            }
+            break;
+        }
+    }
+
+    Side side(int sign, bool endless) const
     {
         Side side{};
         const double k0 = profile.kContact();
@@ -150,8 +251,15 @@ struct ProfileOnRays {
         side.heightEnd = rays.pointHeight(end.point);
         side.xLimit = side.xEnd;
         side.heightLimit = side.heightEnd;
+        side.partLimit = partOf(side.kEnd);
         side.open = false;
-        if (side.line) {
+        side.xTop = sign * kInfinity;
+        side.heightTop = kInfinity;
+        side.rimEnd = profile.rimEnd();
+        if (side.line && !endless && !profile.endless()) {
+            finiteShank(side, sign);
+        } else if (side.line) {
+            side.partLimit = Part::Shank;
             switch (rays.kind()) {
             case SurfaceKind::Flat:
                 side.xLimit = sign * kInfinity;
@@ -177,17 +285,25 @@ struct ProfileOnRays {
         return side;
     }
 
-    // The outermost point of the side `sign` whose height does not exceed h, and its ray
-    // coordinate in *x.
-    ProfilePoint level(const Side& side, double h, int sign, double* x) const
+    // The outermost point of the side `sign` whose height does not exceed h, its ray coordinate
+    // in *x and the part it lies on in *part.
+    ProfilePoint level(const Side& side, double h, int sign, double* x, Part* part) const
     {
         const double k0 = profile.kContact();
         const double rho = rays.rho();
         const SurfaceKind kind = rays.kind();
         ProfilePoint p;
-        if (h >= side.heightEnd) {
+        *part = partOf(side.kEnd);
+        if (h >= side.heightEnd && side.line && h > side.heightTop) {
+            // On the rim's arc beyond the shank's top.
+            const double p0 = profile.rimStart();
+            p = OutermostWithin([&](double y) { return profile.rimAt(p0 + sign * y); }, h,
+                                std::fabs(side.rimEnd - p0), sign);
+            *part = Part::Shank;
+        } else if (h >= side.heightEnd) {
             p = profile.at(side.kEnd).point;
             if (side.line && h > side.heightEnd) {
+                *part = Part::Shank;
                 // Along the shank's straight side, upward along the projected axis.
                 const double dx = profile.axisSin(), dy = profile.axisCos();
                 double t = 0;
@@ -206,91 +322,144 @@ struct ProfileOnRays {
                 p = {p.across + t * dx, p.up + t * dy};
             }
         } else {
-            const double span = std::fabs(side.kEnd - k0);
-            // The outermost point found at or below the height, so that the answer never
-            // exceeds it.
-            ProfilePoint within{};
-            double withinY = -1;
-            auto g = [&](double y) {
-                const PassProfile::Sample s = profile.at(k0 + sign * y);
-                const double value = rays.pointHeight(s.point) - h;
-                if (value <= 0 && y > withinY) {
-                    withinY = y;
-                    within = s.point;
-                }
-                return ValueSlope{value, sign * rays.pointHeightSlope(s)};
-            };
-            Solve(g, 0, span, span / 2, KTolerance(span), true);
-            p = within;
+            double k = k0;
+            p = OutermostWithin(
+                [&](double y) {
+                    k = k0 + sign * y;
+                    return profile.at(k);
+                },
+                h, std::fabs(side.kEnd - k0), sign, &k);
+            *part = partOf(k);
         }
         *x = rays.rayCoordinate(p);
         return p;
+    }
+
+    // The outermost point found at or below the height h along a stretch of a side, sampled by
+    // at(y) for y in [0, span] outward, so that the answer never exceeds it; *k, given, is left
+    // at that point's parameter.
+    template <class At>
+    ProfilePoint OutermostWithin(const At& at, double h, double span, int sign,
+                                 double* k = nullptr) const
+    {
+        ProfilePoint within{};
+        double withinY = -1, withinK = k ? *k : 0;
+        auto g = [&](double y) {
+            const PassProfile::Sample s = at(y);
+            const double value = rays.pointHeight(s.point) - h;
+            if (value <= 0 && y > withinY) {
+                withinY = y;
+                within = s.point;
+                if (k) withinK = *k;
+            }
+            return ValueSlope{value, sign * rays.pointHeightSlope(s)};
+        };
+        Solve(g, 0, span, span / 2, KTolerance(span), true);
+        if (k) *k = withinK;
+        return within;
     }
 };
 
 }  // namespace
 
-ScallopSolver::ScallopSolver(Cutter cutter, Pose pose, Passes passes)
-    : profile_(cutter, pose),
+ScallopSolver::ScallopSolver(Cutter cutter, Pose pose, Passes passes, double fluteLength)
+    : profile_(cutter, pose, fluteLength),
       passes_(passes),
       rays_(passes.surfaceRadius),
       scale_(cutter.R + cutter.r)
 {
     const ProfileOnRays seen{profile_, rays_};
-    right_ = seen.side(+1);
-    left_ = seen.side(-1);
+    right_ = seen.side(+1, false);
+    left_ = seen.side(-1, false);
+    rightEndless_ = seen.side(+1, true);
+    leftEndless_ = seen.side(-1, true);
     if (rays_.kind() == SurfaceKind::Concave)
         gouge_ = detail::FindGouge(profile_, rays_, left_, right_, scale_);
 }
+
+namespace {
+
+// The scallop of its cusps: the higher, the first where they are equal; on the shank where
+// either pass meets it there.
+void Settle(Scallop& s)
+{
+    const Cusp& top =
+        s.cuspCount == 2 && s.cusps[1].height > s.cusps[0].height ? s.cusps[1] : s.cusps[0];
+    s.height = top.height;
+    s.cusp = top.point;
+    s.on = top.on;
+}
+
+}  // namespace
 
 ScallopAnswer ScallopSolver::forStepover(double stepover) const
 {
     if (!(stepover > 0) || !std::isfinite(stepover))
         throw std::invalid_argument("the stepover must be a finite number above 0");
     if (gouge_) return ScallopAnswer::Gouged(*gouge_);
+    ScallopAnswer answer = cross(stepover, left_, right_);
+    if (answer.refusal == Refusal::NeverMeet && profile_.shankSide() != 0 && !profile_.endless() &&
+        cross(stepover, leftEndless_, rightEndless_).refusal == Refusal::None)
+        answer.refusal = Refusal::AboveFlutes;
+    return answer;
+}
+
+ScallopAnswer ScallopSolver::cross(double stepover, const Side& left, const Side& right) const
+{
     const ProfileOnRays seen{profile_, rays_};
     ScallopAnswer answer;
     const double delta = rays_.kind() == SurfaceKind::Flat ? stepover : stepover / rays_.rho();
-    answer.scallop.stepover = stepover;
+    Scallop& sc = answer.scallop;
+    sc.stepover = stepover;
     const double k0 = profile_.kContact();
     if (passes_.pattern == Pattern::Zigzag) {
-        // The second pass is the first's mirror image about the bisector: the cusp lies on it.
+        // Each pass is its neighbours' mirror image about the bisectors: the cusps lie on them,
+        // the first on the first pass's right side, the second on its left.
         const double x = delta / 2;
-        if (right_.open ? x >= right_.xLimit : x > right_.xLimit) {
+        if ((right.open ? x >= right.xLimit : x > right.xLimit) ||
+            (left.open ? -x <= left.xLimit : -x < left.xLimit)) {
             answer.refusal = Refusal::NeverMeet;
             return answer;
         }
-        const double h = seen.hit(right_, x, +1, (k0 + right_.kEnd) / 2).height;
-        answer.scallop.height = h;
-        answer.scallop.cusp = rays_.cuspPoint(x, h);
+        const Hit a = seen.hit(right, x, +1, (k0 + right.kEnd) / 2);
+        const Hit b = seen.hit(left, -x, -1, (k0 + left.kEnd) / 2);
+        sc.cusps[0] = {a.height, rays_.cuspPoint(x, a.height), a.part};
+        sc.cusps[1] = {b.height, rays_.cuspPoint(3 * x, b.height), b.part};
+        sc.cuspCount = 2;
+        Settle(sc);
         return answer;
     }
     // One way: the first pass's right side against the second's left, its own left side turned
     // by delta. Their difference grows with x, since each side climbs away from its contact.
-    const double xa = std::max(0.0, left_.xLimit + delta);
-    const double xb = std::min(delta, right_.xLimit);
+    const double xa = std::max(0.0, left.xLimit + delta);
+    const double xb = std::min(delta, right.xLimit);
     const double closeEnough = 1e-13 * scale_;
     if (xa > xb) {
         answer.refusal = Refusal::NeverMeet;
         return answer;
     }
-    double kRight = (k0 + right_.kEnd) / 2, kLeft = (k0 + left_.kEnd) / 2;
+    double kRight = (k0 + right.kEnd) / 2, kLeft = (k0 + left.kEnd) / 2;
     double cuspHeight = 0;
+    Part rightPart = Part::Corner, leftPart = Part::Corner;
     auto d = [&](double x) {
-        const Hit a = seen.hit(right_, x, +1, kRight);
-        const Hit b = x - delta < left_.xLimit ? Hit{left_.heightLimit, 0, left_.kEnd}
-                                               : seen.hit(left_, x - delta, -1, kLeft);
+        const Hit a = seen.hit(right, x, +1, kRight);
+        Hit b{left.heightLimit, 0, left.kEnd};
+        b.part = left.partLimit;
+        if (x - delta >= left.xLimit) b = seen.hit(left, x - delta, -1, kLeft);
         kRight = a.k;
         kLeft = b.k;
         cuspHeight = a.height;
+        rightPart = a.part;
+        leftPart = b.part;
         return ValueSlope{a.height - b.height, a.slope - b.slope};
     };
     auto finish = [&](double x) {
-        answer.scallop.height = cuspHeight;
-        answer.scallop.cusp = rays_.cuspPoint(x, cuspHeight);
+        const Part on = leftPart == Part::Shank ? Part::Shank : rightPart;
+        sc.cusps[0] = {cuspHeight, rays_.cuspPoint(x, cuspHeight), on};
+        Settle(sc);
         return answer;
     };
-    if (xa > 0 && !left_.open) {
+    if (xa > 0 && !left.open) {
         // The second pass's left end lies at xa: it must not be below the first pass there.
         const ValueSlope v = d(xa);
         if (v.value > closeEnough) {
@@ -299,15 +468,17 @@ ScallopAnswer ScallopSolver::forStepover(double stepover) const
         }
         if (v.value >= -closeEnough) return finish(xa);
     }
-    if (xb < delta && !right_.open) {
-        const Hit b = seen.hit(left_, xb - delta, -1, kLeft);
-        const double v = right_.heightLimit - b.height;
+    if (xb < delta && !right.open) {
+        const Hit b = seen.hit(left, xb - delta, -1, kLeft);
+        const double v = right.heightLimit - b.height;
         if (v < -closeEnough) {
             answer.refusal = Refusal::NeverMeet;
             return answer;
         }
         if (v <= closeEnough) {
-            cuspHeight = right_.heightLimit;
+            cuspHeight = right.heightLimit;
+            rightPart = right.partLimit;
+            leftPart = b.part;
             return finish(xb);
         }
     }
@@ -323,21 +494,43 @@ ScallopAnswer ScallopSolver::forHeight(double height) const
     if (gouge_) return ScallopAnswer::Gouged(*gouge_);
     const ProfileOnRays seen{profile_, rays_};
     ScallopAnswer answer;
-    const bool oneWay = passes_.pattern == Pattern::OneWay;
-    double h = std::min(height, right_.heightLimit);
-    if (oneWay) h = std::min(h, left_.heightLimit);
+    Scallop& sc = answer.scallop;
+    const double rho = rays_.rho();
+    const bool flat = rays_.kind() == SurfaceKind::Flat;
+    const double k0 = profile_.kContact();
     double xRight = 0, xLeft = 0;
-    const ProfilePoint cusp = seen.level(right_, h, +1, &xRight);
-    double width;
-    if (oneWay) {
-        seen.level(left_, h, -1, &xLeft);
-        width = xRight - xLeft;
-    } else {
-        width = 2 * xRight;
+    Part rightPart, leftPart;
+    if (passes_.pattern == Pattern::OneWay) {
+        const double h = std::min({height, right_.heightLimit, left_.heightLimit});
+        const ProfilePoint cusp = seen.level(right_, h, +1, &xRight, &rightPart);
+        seen.level(left_, h, -1, &xLeft, &leftPart);
+        const double width = xRight - xLeft;
+        sc.stepover = flat ? width : width * rho;
+        sc.cusps[0] = {rays_.pointHeight(cusp), cusp,
+                       leftPart == Part::Shank ? Part::Shank : rightPart};
+        Settle(sc);
+        return answer;
     }
-    answer.scallop.stepover = rays_.kind() == SurfaceKind::Flat ? width : width * rays_.rho();
-    answer.scallop.height = rays_.pointHeight(cusp);
-    answer.scallop.cusp = cusp;
+    // Zig-zag: the narrower of the stepovers each side allows, whose cusp is the height, the
+    // other cusp where that stepover puts it.
+    const ProfilePoint right =
+        seen.level(right_, std::min(height, right_.heightLimit), +1, &xRight, &rightPart);
+    const ProfilePoint left =
+        seen.level(left_, std::min(height, left_.heightLimit), -1, &xLeft, &leftPart);
+    sc.cuspCount = 2;
+    if (xRight <= -xLeft) {
+        const Hit b = seen.hit(left_, -xRight, -1, (k0 + left_.kEnd) / 2);
+        sc.stepover = flat ? 2 * xRight : 2 * xRight * rho;
+        sc.cusps[0] = {rays_.pointHeight(right), right, rightPart};
+        sc.cusps[1] = {b.height, rays_.cuspPoint(3 * xRight, b.height), b.part};
+    } else {
+        const Hit a = seen.hit(right_, -xLeft, +1, (k0 + right_.kEnd) / 2);
+        const double h = rays_.pointHeight(left);
+        sc.stepover = flat ? -2 * xLeft : -2 * xLeft * rho;
+        sc.cusps[0] = {a.height, rays_.cuspPoint(-xLeft, a.height), a.part};
+        sc.cusps[1] = {h, rays_.cuspPoint(-3 * xLeft, h), leftPart};
+    }
+    Settle(sc);
     return answer;
 }
 

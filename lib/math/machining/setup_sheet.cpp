@@ -7,6 +7,7 @@ namespace machining {
 std::vector<ProfilePoint> FirstPass(const PassProfile& profile, double extra)
 {
     std::vector<ProfilePoint> points = profile.curve(600);
+    if (!profile.endless()) return points;  // up to the rim of the shank's top
     const double dx = profile.axisSin(), dy = profile.axisCos();
     if (profile.shankAtRight()) {
         const ProfilePoint end = points.back();

@@ -10,7 +10,7 @@
 namespace machining {
 
 // The first pass's profile, with a stretch of the shank's straight side beyond the corner where
-// it continues the profile.
+// it continues the profile; with a flute length, up to the rim of the shank's top.
 std::vector<ProfilePoint> FirstPass(const PassProfile& profile, double extra);
 
 // A point of the first pass's frame as the pass `stepover` beside it places it.

@@ -26,8 +26,9 @@ struct Ray {
 struct Hit {
     double height;
     double slope;          // d height / d x
-    double k;              // the profile's parameter at the hit
+    double k;              // the profile's parameter at the hit (the rim's: its normal's angle)
     bool grazing = false;  // the ray runs along the tangent line there
+    Part part = Part::Corner;
 };
 
 // What the rays meet of one side of a profile, from its contact outward.
@@ -35,10 +36,16 @@ struct Side {
     double kEnd;  // where the corner's usable part ends on this side
     double xEnd;  // the ray coordinate of that end
     double heightEnd;
-    bool line;      // the shank's straight side continues past kEnd
+    bool line;  // the shank's straight side continues past kEnd
+    // Where the line ends at the shank's top, its ray coordinate and height (infinite for an
+    // endless shank), and where the usable part of the rim's arc beyond it ends, as the angle of
+    // its normal.
+    double xTop, heightTop;
+    double rimEnd;
     double xLimit;  // the largest |x| with a hit (infinite where the line runs to infinity)
     bool open;      // the height grows without bound toward xLimit
     double heightLimit;
+    Part partLimit;  // what lies at xLimit
 };
 
 // The surface beside a pass: flat, or a cylinder about the feed, and the heights above it.

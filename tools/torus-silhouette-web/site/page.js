@@ -216,7 +216,7 @@ function drawSheet(sheet) {
   svg.replaceChildren();
   svg.append(svgElement('rect', { width: 1000, height: 460, fill: 'white' }));
   const [secondContact, cusp, foot] = sheet.marks;
-  const all = boxOf([...sheet.first, ...sheet.second, ...sheet.surface, [0, 0]]
+  const all = boxOf([...sheet.first, ...sheet.second, ...sheet.third, ...sheet.surface, [0, 0]]
     .filter(([, up]) => up <= boxOf(sheet.first).y0 + 2.5 * (boxOf(sheet.first).x1
       - boxOf(sheet.first).x0)));
   const view = new View(svg, { x: 20, y: 40, w: 600, h: 400 }, all, true);
@@ -224,6 +224,7 @@ function drawSheet(sheet) {
   view.line(sheet.surface, 'rgb(90,90,90)', 2, '8 4');
   view.line(sheet.first, 'rgb(0,90,200)', 2);
   view.line(sheet.second, 'rgb(230,110,0)', 2);
+  view.line(sheet.third, 'rgb(90,150,230)', 2);
   view.dot([0, 0], 'rgb(0,90,200)');
   view.dot(secondContact, 'rgb(230,110,0)');
   view.dot(cusp, 'rgb(200,0,0)');
@@ -238,6 +239,7 @@ function drawSheet(sheet) {
   detail.line(sheet.surface, 'rgb(90,90,90)', 2, '8 4');
   detail.line(sheet.first, 'rgb(0,90,200)', 2);
   detail.line(sheet.second, 'rgb(230,110,0)', 2);
+  detail.line(sheet.third, 'rgb(90,150,230)', 2);
   detail.line([foot, cusp], 'rgb(200,0,0)', 1.2);
   detail.dot(cusp, 'rgb(200,0,0)');
 }

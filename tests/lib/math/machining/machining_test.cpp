@@ -14,6 +14,8 @@
 namespace {
 
 using machining::Cutter;
+using machining::kEndlessShank;
+using machining::Part;
 using machining::Passes;
 using machining::PassProfile;
 using machining::Pattern;
@@ -28,13 +30,14 @@ struct V2 {
     double c, n;
 };
 
-// The cutter as a solid, from scratch: the lower quarter of the corner torus and the shank,
-// swept about the axis a = (sin L cos T, sin T, cos L cos T) in (f, c, N), tip at the origin.
-// Rays through its shadow along f are met by scanning the sweep angle and each generator, with
-// no use of the profile's formulation.
+// The cutter as a solid, from scratch: the lower quarter of the corner torus, the shank and,
+// with a flute length, the shank's flat top, swept about the axis a = (sin L cos T, sin T,
+// cos L cos T) in (f, c, N), tip at the origin. Rays through its shadow along f are met by
+// scanning the sweep angle and each generator, with no use of the profile's formulation.
 class BruteCutter {
 public:
-    BruteCutter(Cutter k, Pose p) : k_(k)
+    BruteCutter(Cutter k, Pose p, double fluteLength = kEndlessShank)
+        : k_(k), top_(fluteLength != kEndlessShank), shank_(top_ ? fluteLength - k.r : 1e3)
     {
         const double L = p.leadDegrees * kPi / 180, T = p.tiltDegrees * kPi / 180;
         a_[0] = std::sin(L) * std::cos(T);
@@ -60,13 +63,16 @@ public:
         contact_ = {p3[1], p3[2]};
     }
 
-    // A point of the generator at sweep angle al: t in [0, 1] runs down the corner's quarter
-    // from the rim to the equator, t > 1 up the shank.
+    // A point of the generator at sweep angle al: t in [-1, 0) runs from the axis across the
+    // flat end, t in [0, 1] down the corner's quarter from the flat's rim to the equator, t in
+    // (1, 2] up the shank, t in (2, 3] across its top back to the axis.
     V2 point(double al, double t) const
     {
-        const double b = std::min(t, 1.0) * kPi / 2;
-        const double rad = k_.R + k_.r * std::sin(b);
-        const double up = k_.r * (1 - std::cos(b)) + (t > 1 ? (t - 1) * shank_ : 0);
+        const double b = std::clamp(t, 0.0, 1.0) * kPi / 2;
+        const double rad = t < 0   ? k_.R * (1 + t)
+                           : t > 2 ? (k_.R + k_.r) * (3 - t)
+                                   : k_.R + k_.r * std::sin(b);
+        const double up = k_.r * (1 - std::cos(b)) + (t > 1 ? (std::min(t, 2.0) - 1) * shank_ : 0);
         const double ca = std::cos(al), sa = std::sin(al);
         V2 v;
         v.c = rad * (ca * e1_[1] + sa * e2_[1]) + up * a_[1] - contact_.c;
@@ -85,9 +91,9 @@ public:
                 return e.c * (p.n - o.n) - e.n * (p.c - o.c);
             };
             const int n = 48;
-            double t0 = 0, f0 = side(0);
-            for (int i = 1; i <= n + 1; ++i) {
-                const double t1 = i <= n ? double(i) / n : 2.0, f1 = side(t1);
+            double t0 = -1, f0 = side(-1);
+            for (int i = 0; i <= n + (top_ ? 2 : 1); ++i) {
+                const double t1 = i <= n ? double(i) / n : double(i - n + 1), f1 = side(t1);
                 if ((f0 <= 0) != (f1 <= 0)) {
                     double lo = t0, hi = t1, flo = f0;
                     for (int it = 0; it < 80; ++it) {
@@ -160,7 +166,9 @@ public:
 private:
     Cutter k_;
     double a_[3], e1_[3], e2_[3];
-    double shank_ = 1e3;  // long enough for every ray here, short enough to keep its digits
+    bool top_;
+    // An endless shank 1e3 long: long enough for every ray here, short enough to keep its digits.
+    double shank_;
     V2 contact_;
 };
 
@@ -176,37 +184,42 @@ Polar FromAxis(double rho, ProfilePoint p)
     return {o, {dc / len, dn / len}, len};
 }
 
-// The cusp of the answer lies on the first pass's profile and on the second's.
-void ExpectOnBothProfiles(const BruteCutter& brute, const Passes& passes, double stepover,
-                          ProfilePoint cusp, double tol)
+// A point of the first pass's frame lies on the profile of pass i: pass i lies i stepovers
+// along the surface, mirrored where zig-zag runs it the other way.
+void ExpectOnPass(const BruteCutter& brute, const Passes& passes, double stepover, int i,
+                  ProfilePoint p, double tol)
 {
-    const bool zigzag = passes.pattern == Pattern::Zigzag;
+    const bool mirrored = passes.pattern == Pattern::Zigzag && i % 2 == 1;
     if (!passes.surfaceRadius) {
-        const auto first = brute.up(cusp.across);
-        ASSERT_TRUE(first);
-        EXPECT_NEAR(*first, cusp.up, tol) << "first pass";
-        const double own = zigzag ? stepover - cusp.across : cusp.across - stepover;
-        const auto second = brute.up(own);
-        ASSERT_TRUE(second);
-        EXPECT_NEAR(*second, cusp.up, tol) << "second pass";
+        const double own = p.across - i * stepover;
+        const auto up = brute.up(mirrored ? -own : own);
+        ASSERT_TRUE(up) << "pass " << i;
+        EXPECT_NEAR(*up, p.up, tol) << "pass " << i;
         return;
     }
     const double rho = *passes.surfaceRadius;
-    const bool concave = rho < 0;
-    const Polar first = FromAxis(rho, cusp);
-    const auto lam = brute.ray(first.origin, first.dir, concave);
-    ASSERT_TRUE(lam);
-    EXPECT_NEAR(*lam, first.dist, tol) << "first pass";
-    // Into the second pass's frame: turned back about the axis, mirrored for zig-zag.
-    const double beta = -stepover / rho;  // the second pass is the first turned by beta
+    // Into the pass's frame: turned back about the axis, mirrored for zig-zag.
+    const double beta = -i * stepover / rho;  // pass i is the first turned by beta
     const double c = std::cos(beta), s = std::sin(beta);
-    const double dc = cusp.across, dn = cusp.up + rho;
+    const double dc = p.across, dn = p.up + rho;
     ProfilePoint own{c * dc + s * dn, -s * dc + c * dn - rho};
-    if (zigzag) own.across = -own.across;
-    const Polar second = FromAxis(rho, own);
-    const auto lam2 = brute.ray(second.origin, second.dir, concave);
-    ASSERT_TRUE(lam2);
-    EXPECT_NEAR(*lam2, second.dist, tol) << "second pass";
+    if (mirrored) own.across = -own.across;
+    const Polar at = FromAxis(rho, own);
+    const auto lam = brute.ray(at.origin, at.dir, rho < 0);
+    ASSERT_TRUE(lam) << "pass " << i;
+    EXPECT_NEAR(*lam, at.dist, tol) << "pass " << i;
+}
+
+// Each cusp of the answer lies on the two passes it lies between: one way's on the first two,
+// zig-zag's first on passes 0 and 1 and its second on passes 1 and 2.
+void ExpectOnBothProfiles(const BruteCutter& brute, const Passes& passes,
+                          const machining::Scallop& scallop, double tol)
+{
+    for (int i = 0; i < scallop.cuspCount; ++i) {
+        SCOPED_TRACE(i == 0 ? "first cusp" : "second cusp");
+        ExpectOnPass(brute, passes, scallop.stepover, i, scallop.cusps[i].point, tol);
+        ExpectOnPass(brute, passes, scallop.stepover, i + 1, scallop.cusps[i].point, tol);
+    }
 }
 
 double HeightOf(const Passes& passes, ProfilePoint p)
@@ -224,26 +237,36 @@ struct Row {
     std::optional<double> rho;
     Pattern pattern;
     double stepover;
+    double flute = kEndlessShank;
+    std::optional<Part> on = {};  // where the scallop's cusp lies, where the row is about it
 };
 
 class ScallopTable : public testing::TestWithParam<Row> {};
 
-// Every scallop within 1e-9 (R + r) of the solid's own, its cusp on both passes' profiles, and
-// the stepover for its height the largest.
+// Every scallop within 1e-9 (R + r) of the solid's own, each cusp on both its passes' profiles,
+// the scallop the higher, and the stepover for its height the largest.
 TEST_P(ScallopTable, CuspLiesOnBothPassesAndTheInverseIsTheLargest)
 {
     const Row row = GetParam();
     const Passes passes{row.pattern, row.rho};
-    const ScallopSolver solver(row.cutter, row.pose, passes);
+    const ScallopSolver solver(row.cutter, row.pose, passes, row.flute);
     const double scale = row.cutter.R + row.cutter.r;
     ASSERT_FALSE(solver.gouge()) << "depth " << solver.gouge()->depth;
     const auto answer = solver.forStepover(row.stepover);
     ASSERT_EQ(answer.refusal, Refusal::None);
     const auto& sc = answer.scallop;
-    EXPECT_GE(sc.height, 0);
+    ASSERT_EQ(sc.cuspCount, row.pattern == Pattern::Zigzag ? 2 : 1);
+    for (int i = 0; i < sc.cuspCount; ++i) {
+        EXPECT_GE(sc.cusps[i].height, 0);
+        EXPECT_NEAR(HeightOf(passes, sc.cusps[i].point), sc.cusps[i].height, 1e-12 * scale);
+        EXPECT_LE(sc.cusps[i].height, sc.height);
+    }
     EXPECT_NEAR(HeightOf(passes, sc.cusp), sc.height, 1e-12 * scale);
-    const BruteCutter brute(row.cutter, row.pose);
-    ExpectOnBothProfiles(brute, passes, row.stepover, sc.cusp, 1e-9 * scale);
+    if (row.on) {
+        EXPECT_EQ(sc.on, *row.on);
+    }
+    const BruteCutter brute(row.cutter, row.pose, row.flute);
+    ExpectOnBothProfiles(brute, passes, sc, 1e-9 * scale);
 
     const auto inverse = solver.forHeight(sc.height);
     ASSERT_EQ(inverse.refusal, Refusal::None);
@@ -257,7 +280,7 @@ TEST_P(ScallopTable, CuspLiesOnBothPassesAndTheInverseIsTheLargest)
     }
 }
 
-const Cutter kBull{3, 2}, kBall{0, 3}, kWide{5, 0.5}, kTall{1, 4};
+const Cutter kBull{3, 2}, kBall{0, 3}, kWide{5, 0.5}, kTall{1, 4}, kFlatEnd{4, 0};
 
 INSTANTIATE_TEST_SUITE_P(
     CuttersPosesSurfaces, ScallopTable,
@@ -283,7 +306,99 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"bull_concave_tilt40_oneway", kBull, {0, 40}, -60.0, Pattern::OneWay, 3},
         Row{"bull_concave_lead60_tilt20_zigzag", kBull, {60, 20}, -40.0, Pattern::Zigzag, 3},
         Row{"ball_concave_lead20_oneway", kBall, {20, 0}, -15.0, Pattern::OneWay, 4},
-        Row{"tall_concave_lead30_tilt30_oneway", kTall, {30, 30}, -25.0, Pattern::OneWay, 2}),
+        Row{"tall_concave_lead30_tilt30_oneway", kTall, {30, 30}, -25.0, Pattern::OneWay, 2},
+        // A flute length: cusps on the shank's side, and on the rim of its top beyond it.
+        Row{"bull_flat_tilt20_zigzag_shank",
+            kBull,
+            {0, 20},
+            {},
+            Pattern::Zigzag,
+            6,
+            8,
+            Part::Shank},
+        Row{"bull_flat_lead25_tilt20_zigzag_rim",
+            kBull,
+            {25, 20},
+            {},
+            Pattern::Zigzag,
+            10.1,
+            8,
+            Part::Shank},
+        Row{"bull_flat_lead25_tilt20_oneway_shank",
+            kBull,
+            {25, 20},
+            {},
+            Pattern::OneWay,
+            10,
+            8,
+            Part::Shank},
+        Row{"bull_flat_lead25_tilt20_oneway_corner",
+            kBull,
+            {25, 20},
+            {},
+            Pattern::OneWay,
+            5,
+            8,
+            Part::Corner},
+        Row{"bull_convex_lead25_tilt20_zigzag_rim",
+            kBull,
+            {25, 20},
+            30.0,
+            Pattern::Zigzag,
+            8.16,
+            8,
+            Part::Shank},
+        Row{"bull_concave_lead25_tilt20_zigzag_rim",
+            kBull,
+            {25, 20},
+            -60.0,
+            Pattern::Zigzag,
+            11.3,
+            8,
+            Part::Shank},
+        Row{"bull_concave_lead25_tilt_minus20_oneway",
+            kBull,
+            {25, -20},
+            -60.0,
+            Pattern::OneWay,
+            9,
+            8},
+        // Flat end mills: the profile is the rim's ellipse, and the shank beyond it.
+        Row{"flat_end_flat_lead10_tilt5_oneway", kFlatEnd, {10, 5}, {}, Pattern::OneWay, 3, 16},
+        Row{"flat_end_flat_lead10_tilt5_zigzag", kFlatEnd, {10, 5}, {}, Pattern::Zigzag, 7, 16},
+        Row{"flat_end_flat_lead30_zigzag",
+            kFlatEnd,
+            {30, 0},
+            {},
+            Pattern::Zigzag,
+            6,
+            16,
+            Part::Corner},
+        // Tilted, the flat seen edge on rises from the contact at its edge, where the shank
+        // begins: the next pass's flat meets this one's shank.
+        Row{"flat_end_flat_tilt10_oneway_shank",
+            kFlatEnd,
+            {0, 10},
+            {},
+            Pattern::OneWay,
+            7,
+            16,
+            Part::Shank},
+        Row{"bull_flat_upright_zigzag_flat", kBull, {0, 0}, {}, Pattern::Zigzag, 5, 20, Part::Flat},
+        Row{"flat_end_convex_lead20_tilt10_zigzag",
+            kFlatEnd,
+            {20, 10},
+            25.0,
+            Pattern::Zigzag,
+            5,
+            16},
+        Row{"flat_end_concave_lead40_tilt30_oneway",
+            kFlatEnd,
+            {40, 30},
+            -50.0,
+            Pattern::OneWay,
+            3,
+            16}),
     [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 // The closed forms: an upright cutter on a flat surface, and a ball end, whatever its pose, on
@@ -359,6 +474,41 @@ TEST(ScallopPatterns, ZigzagCuspHalfwayOneWayNotOnceTilted)
     EXPECT_NEAR(angle, s / rho / 2, 1e-14);
 }
 
+// Zig-zag with tilt: the profile is lopsided, so the cusps alternate, the first on the side the
+// axis leans to and the second on the other; tilted the other way they trade places, and the
+// scallop is the higher either way. D10 r2, lead 10, 4 mm apart: 0.2242 and 0.1177.
+TEST(ScallopPatterns, ZigzagAlternatesItsTwoCusps)
+{
+    const Cutter k{3, 2};
+    const double s = 4;
+    const auto plus = ScallopSolver(k, {10, 5}, {Pattern::Zigzag, {}}, 20).forStepover(s).scallop;
+    const auto minus = ScallopSolver(k, {10, -5}, {Pattern::Zigzag, {}}, 20).forStepover(s).scallop;
+    ASSERT_EQ(plus.cuspCount, 2);
+    ASSERT_EQ(minus.cuspCount, 2);
+    EXPECT_NEAR(plus.cusps[0].height, 0.2242, 5e-5);
+    EXPECT_NEAR(plus.cusps[1].height, 0.1177, 5e-5);
+    EXPECT_NEAR(minus.cusps[0].height, plus.cusps[1].height, 1e-12);
+    EXPECT_NEAR(minus.cusps[1].height, plus.cusps[0].height, 1e-12);
+    EXPECT_EQ(plus.height, plus.cusps[0].height);
+    EXPECT_EQ(minus.height, minus.cusps[1].height);
+    EXPECT_EQ(plus.cusp.across, s / 2);
+    EXPECT_EQ(minus.cusp.across, 3 * s / 2);
+    // Each to 1e-9 on both its passes' profiles: the solid's own figures.
+    ExpectOnBothProfiles(BruteCutter(k, {10, 5}, 20), {Pattern::Zigzag, {}}, plus, 1e-9);
+    ExpectOnBothProfiles(BruteCutter(k, {10, -5}, 20), {Pattern::Zigzag, {}}, minus, 1e-9);
+
+    // The stepover for a height keeps the higher cusp within it, whichever side that is.
+    for (const Pose pose : {Pose{10, 5}, Pose{10, -5}}) {
+        const ScallopSolver solver(k, pose, {Pattern::Zigzag, {}}, 20);
+        const auto back = solver.forHeight(0.2242414752686).scallop;
+        EXPECT_NEAR(back.stepover, s, 1e-9) << pose.tiltDegrees;
+        EXPECT_LE(back.height, 0.2242414752686) << pose.tiltDegrees;
+        const auto low = solver.forHeight(0.05).scallop;
+        EXPECT_NEAR(std::max(low.cusps[0].height, low.cusps[1].height), 0.05, 1e-12);
+        EXPECT_GT(solver.forStepover(low.stepover * (1 + 1e-6)).scallop.height, 0.05);
+    }
+}
+
 // With neither lead nor tilt the flat end lies on the surface: the profile is a straight flat
 // between two arcs of radius r. Beside it (1e-6 degrees) the profile hardly moves, and one way's
 // scallop with it; the contact, though, leaves the flat's middle for its lowest point, so that
@@ -395,8 +545,8 @@ TEST(ProfileDegenerate, FlatEndOnTheSurfaceAndBesideIt)
                 if (pattern == Pattern::OneWay) {
                     EXPECT_NEAR(near.scallop.height, at.scallop.height, 2.1e-7) << s;
                 }
-                ExpectOnBothProfiles(brute, {pattern, {}}, s, near.scallop.cusp, 1e-9 * 5);
-                ExpectOnBothProfiles(bruteExact, {pattern, {}}, s, at.scallop.cusp, 1e-9 * 5);
+                ExpectOnBothProfiles(brute, {pattern, {}}, near.scallop, 1e-9 * 5);
+                ExpectOnBothProfiles(bruteExact, {pattern, {}}, at.scallop, 1e-9 * 5);
             }
         }
     }
@@ -421,6 +571,130 @@ TEST(ProfileCurve, PointsLieOnTheShadowsLowerBoundary)
                 << c.pose.leadDegrees << " " << c.pose.tiltDegrees << " " << points[i].across;
         }
     }
+}
+
+// With a flute length the profile goes on, on the side the axis leans to, up the shank's side
+// to its top and round the rim of the top to its vertical tangent: every point of it on the
+// solid's shadow, the side straight, the rim's last point the rightmost (or leftmost).
+TEST(ProfileCurve, ShankAndRimUpToTheFluteLength)
+{
+    struct Case {
+        Cutter k;
+        Pose pose;
+        double flute;
+    };
+    for (const Case& c :
+         {Case{{3, 2}, {25, 20}, 8}, Case{{3, 2}, {0, 30}, 6}, Case{{5, 0.5}, {45, -30}, 4},
+          Case{{4, 0}, {10, 5}, 16}, Case{{3, 2}, {60, 70}, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.pose.leadDegrees << " " << c.pose.tiltDegrees);
+        const PassProfile profile(c.k, c.pose, c.flute);
+        const PassProfile endless(c.k, c.pose);
+        const BruteCutter brute(c.k, c.pose, c.flute);
+        const double scale = c.k.R + c.k.r;
+        const auto points = profile.curve(24);
+        const auto corner = endless.curve(24);
+        const int side = profile.shankSide();
+        ASSERT_NE(side, 0);
+        ASSERT_GT(points.size(), corner.size());
+        // The corner's points are the endless profile's, the shank's after them.
+        const std::size_t first = side > 0 ? 0 : points.size() - corner.size();
+        for (std::size_t i = 0; i < corner.size(); ++i) {
+            EXPECT_EQ(points[first + i].across, corner[i].across);
+            EXPECT_EQ(points[first + i].up, corner[i].up);
+        }
+        const ProfilePoint top = profile.shankTop();
+        const ProfilePoint end = side > 0 ? corner.back() : corner.front();
+        const double along = std::hypot(top.across - end.across, top.up - end.up);
+        const double T = c.pose.tiltDegrees * kPi / 180, L = c.pose.leadDegrees * kPi / 180;
+        EXPECT_NEAR(along, (c.flute - c.k.r) * std::hypot(std::sin(T), std::cos(L) * std::cos(T)),
+                    1e-12 * c.flute);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const double x = points[i].across;
+            EXPECT_EQ(side * x <= side * points[side > 0 ? points.size() - 1 : 0].across, true);
+            // Beside the vertical tangents the brute's ray grazes the shadow.
+            if (i == 0 || i + 1 == points.size()) continue;
+            const auto up = brute.up(x);
+            ASSERT_TRUE(up) << x;
+            EXPECT_NEAR(*up, points[i].up, 1e-9 * scale) << x;
+        }
+        // Where the rim is seen at an angle its arc ends in a vertical tangent.
+        if (profile.feedComponent() != 0) {
+            const auto last = profile.rimAt(profile.rimEnd());
+            EXPECT_EQ(std::fabs(last.sinPhi), 1);
+            EXPECT_GT(last.speed, 0);
+        }
+    }
+}
+
+// A flat end mill's profile is the lower arc of its rim's ellipse, semi-axes R across the
+// projected axis and R |a_f| along it, exactly; untilted, its scallop is the ellipse's height at
+// half the stepover.
+TEST(FlatEndMill, ProfileIsTheRimsEllipse)
+{
+    const double R = 4;
+    for (const Pose pose : {Pose{10, 0}, Pose{30, 0}, Pose{10, 5}, Pose{-20, -15}, Pose{1e-6, 0}}) {
+        SCOPED_TRACE(testing::Message() << pose.leadDegrees << " " << pose.tiltDegrees);
+        const PassProfile profile({R, 0}, pose);
+        const double L = pose.leadDegrees * kPi / 180, T = pose.tiltDegrees * kPi / 180;
+        const double af = std::sin(L) * std::cos(T);
+        const double sg = profile.axisSin(), cg = profile.axisCos();
+        const ProfilePoint c = profile.ellipseCentre();
+        for (double t = 0; t <= 1; t += 1.0 / 32) {
+            const double k = profile.kMin() + t * (profile.kMax() - profile.kMin());
+            const ProfilePoint p = profile.at(k).point;
+            const double dx = p.across - c.across, dy = p.up - c.up;
+            const double x = dx * cg - dy * sg, y = dx * sg + dy * cg;
+            EXPECT_NEAR(x * x / (R * R) + y * y / (R * R * af * af), 1, 1e-9) << k;
+        }
+        if (pose.tiltDegrees != 0) continue;
+        for (Pattern pattern : {Pattern::OneWay, Pattern::Zigzag}) {
+            const ScallopSolver solver({R, 0}, pose, {pattern, {}}, 16);
+            for (double s : {0.5, 3.0, 7.5}) {
+                const double half = s / 2 / R;
+                const double exact =
+                    R * std::fabs(af) * half * half / (1 + std::sqrt(1 - half * half));
+                const auto a = solver.forStepover(s);
+                ASSERT_EQ(a.refusal, Refusal::None);
+                EXPECT_NEAR(a.scallop.height, exact, 1e-12 * R) << s;
+                EXPECT_EQ(a.scallop.on, Part::Corner);
+                EXPECT_NEAR(solver.forHeight(exact).scallop.stepover, s, 1e-7 * R) << s;
+            }
+            EXPECT_EQ(solver.forStepover(2 * R * (1 + 1e-9)).refusal, Refusal::NeverMeet);
+        }
+    }
+    // Upright it is its flat, which leaves nothing up to the stepover of its diameter.
+    const ScallopSolver upright({R, 0}, {}, {Pattern::Zigzag, {}}, 16);
+    const auto flat = upright.forStepover(2 * R * (1 - 1e-9)).scallop;
+    EXPECT_EQ(flat.height, 0);
+    EXPECT_EQ(flat.on, Part::Flat);
+    EXPECT_EQ(upright.forStepover(2 * R * (1 + 1e-9)).refusal, Refusal::NeverMeet);
+    const auto rows = PassProfile({R, 0}, {}, 16).curve(11);
+    ASSERT_EQ(rows.size(), 11u);
+    EXPECT_EQ(rows.front().across, -R);
+    EXPECT_EQ(rows.back().across, R);
+}
+
+// Passes that would meet only on the shank above the flute length are refused as such; below
+// it they meet on the shank, a wall.
+TEST(ScallopRefusals, PassesThatMeetOnlyAboveTheFluteLength)
+{
+    const Cutter k{4, 1};
+    const Passes zigzag{Pattern::Zigzag, {}};
+    const auto wall = ScallopSolver(k, {0, 5}, zigzag, 20).forStepover(5);
+    ASSERT_EQ(wall.refusal, Refusal::None);
+    EXPECT_EQ(wall.scallop.on, Part::Shank);
+    EXPECT_NEAR(wall.scallop.height, 18.1014175112, 1e-9);
+    EXPECT_EQ(ScallopSolver(k, {0, 5}, zigzag, 18).forStepover(5).refusal, Refusal::AboveFlutes);
+    EXPECT_EQ(ScallopSolver(k, {0, 5}, zigzag).forStepover(5).scallop.height, wall.scallop.height);
+    // Wider than the other side's vertical tangent no flute length helps.
+    EXPECT_EQ(ScallopSolver(k, {0, 5}, zigzag, 20).forStepover(50).refusal, Refusal::NeverMeet);
+    // On a convex cylinder the rays fan out: past the point of the rim whose tangent passes
+    // through the axis they meet the cutter no more.
+    const ScallopSolver convex({3, 2}, {25, 20}, {Pattern::Zigzag, 30.0}, 8);
+    const auto widest = convex.forHeight(1e6).scallop;
+    EXPECT_EQ(widest.on, Part::Shank);
+    EXPECT_EQ(convex.forStepover(widest.stepover * (1 - 1e-9)).refusal, Refusal::None);
+    EXPECT_EQ(convex.forStepover(widest.stepover * (1 + 1e-9)).refusal, Refusal::AboveFlutes);
 }
 
 // A flat end on a concave surface always reaches into it; so does a ball wider than the
@@ -467,6 +741,50 @@ TEST(Gouging, ConcaveSurfacesReportDepthAndWhere)
     EXPECT_FALSE(fits.gouge());
 }
 
+// On a concave surface the shank reaches the far wall only as far as it is long: the tilted
+// cutter that an endless shank would take 340 mm up to the wall does not gouge with its flute
+// length (D29.46 r2.013, lead 42.9, tilt -36.5, R-337.9). A short shank's top and its rim gouge a
+// tight trough where they reach beyond it, and the depth is the solid's own.
+TEST(Gouging, TheShankUpToItsFluteLength)
+{
+    const Cutter k{29.46 / 2 - 2.013, 2.013};
+    const Pose pose{42.9, -36.5};
+    const Passes trough{Pattern::OneWay, -337.9};
+    EXPECT_TRUE(ScallopSolver(k, pose, trough).gouge());
+    for (double flute : {58.92, 59.0}) {
+        const ScallopSolver solver(k, pose, trough, flute);
+        EXPECT_FALSE(solver.gouge()) << flute;
+        EXPECT_EQ(solver.forHeight(0.2).refusal, Refusal::None);
+    }
+    struct Case {
+        Pose pose;
+        double rho;
+    };
+    for (const Case& c :
+         {Case{{0, 75}, 12}, Case{{40, 60}, 8}, Case{{40, -50}, 6}, Case{{40, 80}, 12}}) {
+        const Pose tight = c.pose;
+        const double rho = c.rho, flute = 8;
+        SCOPED_TRACE(testing::Message() << tight.leadDegrees << " " << tight.tiltDegrees);
+        const ScallopSolver solver({3, 2}, tight, {Pattern::OneWay, -rho}, flute);
+        ASSERT_TRUE(solver.gouge());
+        const BruteCutter brute({3, 2}, tight, flute);
+        double deepest = 0;
+        for (int i = -80; i <= 80; ++i) {
+            const double th = i * (kPi / 2) / 81;
+            const auto lam = brute.ray({0, rho}, {std::sin(th), -std::cos(th)}, true);
+            if (lam) deepest = std::max(deepest, *lam - rho);
+        }
+        EXPECT_GE(solver.gouge()->depth, deepest - 1e-9);
+        const ProfilePoint g = solver.gouge()->where;
+        if (g.up < rho) {
+            const Polar at = FromAxis(-rho, g);
+            const auto lam = brute.ray(at.origin, at.dir, true);
+            ASSERT_TRUE(lam);
+            EXPECT_NEAR(*lam - rho, solver.gouge()->depth, 1e-9);
+        }
+    }
+}
+
 // The rays of each surface: the point at a height on the ray at x lies on that ray, at that
 // height and ray coordinate; and where a ray passes through a point of a profile, the height on
 // the tangent line there is the point's own.
@@ -502,7 +820,13 @@ TEST(SurfaceRays, HeightsAlongEachSurfacesRays)
 TEST(ScallopRefusals, BadInputAndStepoversTooWide)
 {
     EXPECT_THROW(PassProfile({-1, 2}, {}), std::invalid_argument);
-    EXPECT_THROW(PassProfile({1, 0}, {}), std::invalid_argument);
+    EXPECT_THROW(PassProfile({1, -1e-300}, {}), std::invalid_argument);
+    EXPECT_THROW(PassProfile({0, 0}, {}), std::invalid_argument);
+    EXPECT_NO_THROW(PassProfile({1, 0}, {}));
+    EXPECT_THROW(PassProfile({1, 2}, {}, 2 - 1e-12), std::invalid_argument);
+    EXPECT_THROW(PassProfile({1, 0}, {}, 0), std::invalid_argument);
+    EXPECT_THROW(PassProfile({1, 2}, {}, std::nan("")), std::invalid_argument);
+    EXPECT_NO_THROW(PassProfile({1, 2}, {}, 2));
     EXPECT_THROW(PassProfile({1, 1}, {90, 0}), std::invalid_argument);
     EXPECT_THROW(PassProfile({1, 1}, {0, -90}), std::invalid_argument);
     EXPECT_THROW(ScallopSolver({1, 1}, {}, {Pattern::OneWay, 0.0}), std::invalid_argument);
@@ -524,11 +848,17 @@ TEST(ScallopRefusals, BadInputAndStepoversTooWide)
     EXPECT_GT(convex.forStepover(asymptote * 0.99).scallop.height, 100);
     EXPECT_EQ(convex.forStepover(asymptote * 1.01).refusal, Refusal::NeverMeet);
     EXPECT_LT(convex.forHeight(1e6).scallop.stepover, asymptote);
-    // Tilted, the shank's side continues the profile: any stepover bridges one way...
+    // Tilted, an endless shank's side continues the profile on the side the axis leans to:
+    // zig-zag's first cusp bridges any stepover there, but its second, on the other side, only
+    // up to that side's vertical tangent.
     const ScallopSolver tilted({3, 2}, {0, 30}, {Pattern::Zigzag, {}});
-    EXPECT_EQ(tilted.forStepover(1000).refusal, Refusal::None);
-    EXPECT_NEAR(tilted.forHeight(tilted.forStepover(1000).scallop.height).scallop.stepover, 1000,
-                1e-7 * 5 * 200);
+    const double otherEnd = -tilted.profile().at(tilted.profile().kMin()).point.across;
+    EXPECT_EQ(tilted.forStepover(2 * otherEnd * (1 - 1e-9)).refusal, Refusal::None);
+    EXPECT_EQ(tilted.forStepover(2 * otherEnd * (1 + 1e-9)).refusal, Refusal::NeverMeet);
+    const auto tiltedWidest = tilted.forHeight(1e6).scallop;
+    EXPECT_NEAR(tiltedWidest.stepover, 2 * otherEnd, 1e-9 * 5);
+    EXPECT_NEAR(tiltedWidest.cusps[1].height, tilted.profile().at(tilted.profile().kMin()).point.up,
+                1e-9 * 5);
 }
 
 }  // namespace

@@ -16,9 +16,10 @@ const std::string kProfileUsage =
     "Usage: torus-silhouette profile [options]\n"
     "\n"
     "The machined profile of one pass of a bull-nose cutter: the lower boundary of its shadow\n"
-    "cast along the feed onto the plane across it, from one end of the corner to the other,\n"
-    "as rows 'across,up' from the contact point (0,0 among them). SVG and PNG draw it as a\n"
-    "setup sheet: given --stepover, with the neighbouring pass, the cusp and its figures.\n"
+    "cast along the feed onto the plane across it, from one end to the other (the corner and,\n"
+    "once tilted, the shank's side up to the flute length and the rim of its top), as rows\n"
+    "'across,up' from the contact point (0,0 among them). SVG and PNG draw it as a setup\n"
+    "sheet: given --stepover, with the neighbouring passes, the cusps and their figures.\n"
     "\n" +
     calculator::PassUsage() +
     calculator::OptionUsage("--stepover S", "draw the neighbouring pass S away (SVG and PNG)") +
@@ -63,7 +64,7 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
     try {
         if (!options.read(args, out)) return 0;
         if (stepover) calculator::CheckedStepover("--stepover", *stepover);
-        sheet = {pass.cutter(), pass.pose(), pass.passes(), std::nullopt};
+        sheet = {pass.cutter(), pass.pose(), pass.passes(), pass.fluteLength(), std::nullopt};
         if (!format && !output.empty())
             format = calculator::FormatOfOutput(output, kFormatNames, "csv, json, svg or png");
         if (!format) format = Format::Csv;
@@ -72,11 +73,13 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
             throw InputError(std::string("this build draws no pictures (made without Qt): ") +
                              (*format == Format::Svg ? "svg" : "png") +
                              " is not available; give --format csv or json");
-        const machining::ScallopSolver solver(sheet.cutter, sheet.pose, sheet.passes);
+        const machining::ScallopSolver solver(sheet.cutter, sheet.pose, sheet.passes,
+                                              sheet.fluteLength);
         if (stepover) {
             answer = solver.forStepover(*stepover);
-            if (answer->refusal == machining::Refusal::NeverMeet)
-                throw InputError(calculator::kNeverMeetText);
+            if (answer->refusal == machining::Refusal::NeverMeet ||
+                answer->refusal == machining::Refusal::AboveFlutes)
+                throw InputError(calculator::RefusalText(answer->refusal));
         } else if (solver.gouge()) {
             answer = machining::ScallopAnswer::Gouged(*solver.gouge());
         }
@@ -92,7 +95,7 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
     calculator::OutputFile file;
     if (!file.open(output, out, err)) return 1;
     std::ostream& sink = file.stream();
-    const machining::PassProfile profile(sheet.cutter, sheet.pose);
+    const machining::PassProfile profile(sheet.cutter, sheet.pose, sheet.fluteLength);
     switch (*format) {
     case Format::Csv: {
         std::string text = "across,up\n";

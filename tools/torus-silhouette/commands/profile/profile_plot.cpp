@@ -107,7 +107,7 @@ void Paint(QPainter& painter, const Sheet& sheet)
 {
     painter.fillRect(QRect(QPoint(0, 0), kSize), Qt::white);
     painter.setRenderHint(QPainter::Antialiasing);
-    const machining::PassProfile profile(sheet.cutter, sheet.pose);
+    const machining::PassProfile profile(sheet.cutter, sheet.pose, sheet.fluteLength);
     const double size = sheet.cutter.R + sheet.cutter.r;
     const Points first = machining::FirstPass(profile, 1.5 * sheet.cutter.r);
     Points second;

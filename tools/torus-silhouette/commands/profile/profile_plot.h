@@ -19,6 +19,7 @@ struct Sheet {
     machining::Cutter cutter;
     machining::Pose pose;
     machining::Passes passes;
+    double fluteLength;
     std::optional<machining::Scallop> scallop;
 };
 

@@ -24,8 +24,13 @@ const std::string kScallopUsage =
     calculator::OptionUsage("--format F", "text (one 'name value' a line) or json (default text)") +
     "\n"
     "The cusp is given in the first pass's frame: across (along c) and up (along N) from its\n"
-    "contact point. A cutter that reaches into a concave surface beside its contact gouges:\n"
-    "then the depth and where go to standard error and the status is 1.\n"
+    "contact point. Zig-zag leaves two cusps in turn, between a pass and its neighbour along c\n"
+    "and between that neighbour and the next: the scallop is the higher, and the text adds\n"
+    "both heights (JSON: cusps). The cutter cuts up to its flute length: passes that would meet\n"
+    "only above it are refused, and passes that meet on the shank are said to leave a wall\n"
+    "rather than a scallop (JSON: on, the cutter's part at the cusp: flat, corner or shank).\n"
+    "A cutter that reaches into a concave surface beside its contact gouges: then the depth\n"
+    "and where go to standard error and the status is 1.\n"
     "\n"
     "Example:\n"
     "  torus-silhouette scallop --diameter 10 --corner-radius 2 --lead 10 --tilt 5 --stepover 4\n";
@@ -54,12 +59,16 @@ int RunScallop(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     const machining::Scallop& s = answer.scallop;
     if (json) {
-        out << calculator::ScallopJson(s, passes) << '\n';
+        out << calculator::ScallopJson(s, passes, scallop.pass.fluteLength()) << '\n';
     } else {
         out << "stepover " << Shortest(s.stepover) << '\n'
             << "scallop_height " << Shortest(s.height) << '\n'
             << "cusp_across " << Shortest(s.cusp.across) << '\n'
             << "cusp_up " << Shortest(s.cusp.up) << '\n';
+        if (s.cuspCount == 2)
+            out << "first_cusp_height " << Shortest(s.cusps[0].height) << '\n'
+                << "second_cusp_height " << Shortest(s.cusps[1].height) << '\n';
+        if (s.on == machining::Part::Shank) out << calculator::kOnShankText << '\n';
     }
     out.flush();
     return out ? 0 : 1;
