@@ -38,12 +38,14 @@ grid:
 * ``write_cut(path, cuts)``: a cut, or its bands of rows in order, as the
   command line's CSV.
 
-The mark a bull-nose cutter leaves, at any lead and tilt, on a flat surface
-or a cylinder along the feed, one way or zig-zag:
+The mark a bull-nose or flat end cutter leaves, cutting up to its flute
+length, at any lead and tilt, on a flat surface or a cylinder along the feed,
+one way or zig-zag:
 
 * ``scallop(stepover)``: the exact scallop between neighbouring passes, as a
   ``Scallop(height, stepover, cusp_across, cusp_up)``, vectorised over an
-  array of stepovers.
+  array of stepovers (zig-zag's higher cusp; NaN, with one RuntimeWarning,
+  where the passes never meet or the cutter gouges).
 * ``stepover(height)``: the largest stepover whose scallop does not exceed
   the height, likewise.
 * ``profile()``: the machined profile of one pass, as a ``Profile`` of its

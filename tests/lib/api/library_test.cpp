@@ -640,6 +640,113 @@ TEST(Library, PassesAreTheScallopAndProfileCommands)
     EXPECT_THROW(ts::PassProfile({3, 2}, {90, 0}), ts::Error);
 }
 
+// The solver set up once gives what `scallop --format json` gives: every cusp, where it lies on
+// the cutter, the flute length; the passes that never meet with the command's sentence.
+TEST(Library, ScallopSolverIsTheScallopCommandsJson)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        ts::Cutter cutter;
+        ts::PassPose pose;
+        ts::Passes passes;
+        std::optional<double> fluteLength;
+        double stepover;
+    };
+    const ts::Passes zigzag{ts::PassPattern::Zigzag, std::nullopt};
+    const Case cases[] = {
+        {"zigzag_tilted_the_other_way",
+         {"--diameter", "10", "--corner-radius", "2", "--lead", "10", "--tilt", "-5", "--pattern",
+          "zigzag"},
+         ts::Cutter::FromDiameter(10, 2),
+         {10, -5},
+         zigzag,
+         std::nullopt,
+         4},
+        {"wall_on_the_shank",
+         {"--diameter", "10", "--corner-radius", "1", "--tilt", "5", "--pattern", "zigzag"},
+         ts::Cutter::FromDiameter(10, 1),
+         {0, 5},
+         zigzag,
+         std::nullopt,
+         5},
+        {"flat_end_mill_with_a_flute_length",
+         {"--major-radius", "4", "--minor-radius", "0", "--lead", "10", "--tilt", "5",
+          "--flute-length", "6", "--surface-radius", "30"},
+         ts::Cutter::FromRadii(4, 0),
+         {10, 5},
+         {ts::PassPattern::OneWay, 30.0},
+         6.0,
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ts::ScallopSolver solver(c.cutter, c.pose, c.passes, c.fluteLength);
+        for (bool byHeight : {false, true}) {
+            std::vector<std::string> args = c.args;
+            const ts::PassScallopResult mine =
+                byHeight ? solver.forHeight(0.1) : solver.forStepover(c.stepover);
+            args.insert(args.end(),
+                        {byHeight ? "--height" : "--stepover",
+                         byHeight ? "0.1" : std::to_string(c.stepover), "--format", "json"});
+            std::ostringstream out, err;
+            ASSERT_EQ(scallop::RunScallop(args, out, err), 0) << err.str();
+            const json doc = json::parse(out.str());
+            ASSERT_TRUE(mine.scallop);
+            const ts::PassScallop& s = *mine.scallop;
+            EXPECT_EQ(s.stepover, doc["stepover"].get<double>());
+            EXPECT_EQ(s.height, doc["scallop_height"].get<double>());
+            EXPECT_EQ(s.cusp.across, doc["cusp"]["across"].get<double>());
+            EXPECT_EQ(s.cusp.up, doc["cusp"]["up"].get<double>());
+            const char* parts[] = {"flat", "corner", "shank"};
+            EXPECT_EQ(parts[static_cast<int>(s.on)], doc["on"].get<std::string>());
+            EXPECT_EQ(solver.fluteLength(), doc["flute_length"].get<double>());
+            const json cusps = doc.contains("cusps") ? doc["cusps"] : json::array();
+            ASSERT_EQ(s.cusps.size(), std::max<std::size_t>(cusps.size(), 1));
+            for (std::size_t i = 0; i < cusps.size(); ++i) {
+                EXPECT_EQ(s.cusps[i].height, cusps[i]["height"].get<double>());
+                EXPECT_EQ(s.cusps[i].where.across, cusps[i]["across"].get<double>());
+                EXPECT_EQ(s.cusps[i].where.up, cusps[i]["up"].get<double>());
+            }
+        }
+    }
+    // Passes too far apart come back with the command's sentence; a stepover refused throws.
+    const ts::ScallopSolver wall(ts::Cutter::FromDiameter(10, 1), {0, 5}, zigzag, 18.0);
+    const ts::PassScallopResult above = wall.forStepover(5);
+    ASSERT_TRUE(above.neverMeet);
+    EXPECT_FALSE(above.scallop);
+    std::ostringstream out, err;
+    EXPECT_EQ(
+        scallop::RunScallop({"--diameter", "10", "--corner-radius", "1", "--tilt", "5", "--pattern",
+                             "zigzag", "--flute-length", "18", "--stepover", "5"},
+                            out, err),
+        2);
+    EXPECT_EQ(err.str(), "torus-silhouette: " + *above.neverMeet + "\n");
+    EXPECT_THROW(wall.forStepover(0), ts::Error);
+    EXPECT_THROW(wall.forHeight(-1), ts::Error);
+    EXPECT_THROW(ts::ScallopSolver(ts::Cutter::FromRadii(3, 2), {}, {}, 1.0), ts::Error);
+    EXPECT_THROW(ts::ScallopSolver(ts::Cutter::FromRadii(0, 0), {}, {}), ts::Error);
+    const ts::ScallopSolver gouging(ts::Cutter::FromRadii(3, 2), {},
+                                    {ts::PassPattern::OneWay, -50.0});
+    ASSERT_TRUE(gouging.gouge());
+    EXPECT_EQ(gouging.forStepover(1).gouge->depth, gouging.gouge()->depth);
+
+    // The profile to a flute length, as `profile --flute-length` writes it.
+    std::ostringstream csv;
+    ASSERT_EQ(profile::RunProfile({"--diameter", "10", "--corner-radius", "2", "--tilt", "30",
+                                   "--lead", "20", "--flute-length", "7"},
+                                  csv, err),
+              0);
+    std::string text = "across,up\n";
+    for (const ts::ProfilePoint& p : ts::PassProfile(ts::Cutter::FromDiameter(10, 2), {20, 30},
+                                                     ts::ProfileOptions{1001, 7.0})) {
+        char a[32], u[32];
+        text.append(a, std::to_chars(a, a + sizeof a, p.across).ptr) += ',';
+        text.append(u, std::to_chars(u, u + sizeof u, p.up).ptr) += '\n';
+    }
+    EXPECT_EQ(text, csv.str());
+}
+
 json Document(const ts::ScenarioResult& result)
 {
     const char* keys[] = {"press", "message", "failure"};

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/option_reader.h"
 #include "commands/profile/profile_cli.h"
 #include "commands/scallop/scallop_cli.h"
 #include "common/output_files.h"
@@ -93,7 +96,12 @@ TEST(ScallopCommand, RefusesBadInputWithOneLine)
         {"--stepover", "1", "--surface-radius", "0"},
         {"--stepover", "1", "--pattern", "spiral"},
         {"--stepover", "1", "--major-radius", "-1"},
-        {"--stepover", "1", "--minor-radius", "0"},
+        {"--stepover", "1", "--minor-radius", "-1"},
+        {"--stepover", "1", "--major-radius", "0", "--minor-radius", "0"},
+        {"--stepover", "1", "--flute-length", "0"},
+        {"--stepover", "1", "--minor-radius", "2", "--flute-length", "1.5"},
+        {"--stepover", "5", "--diameter", "10", "--corner-radius", "1", "--tilt", "5", "--pattern",
+         "zigzag", "--flute-length", "18"},
         {"--stepover", "1", "--vector", "1,0,0"},
         {"--stepover", "1", "--format", "xml"},
         {"--stepover", "100", "--major-radius", "3", "--minor-radius", "2", "--lead", "10"},
@@ -107,6 +115,97 @@ TEST(ScallopCommand, RefusesBadInputWithOneLine)
         EXPECT_EQ(run.err.rfind("torus-silhouette: ", 0), 0u);
     }
     EXPECT_NE(Scallop(bad.back()).err.find("never meet"), std::string::npos);
+    EXPECT_NE(Scallop({"--stepover", "5", "--diameter", "10", "--corner-radius", "1", "--tilt", "5",
+                       "--pattern", "zigzag", "--flute-length", "18"})
+                  .err.find("only on the shank above the flute length"),
+              std::string::npos);
+}
+
+// Zig-zag with tilt leaves two cusps in turn: D10 r2, lead 10, 4 mm apart, 0.2242 and 0.1177,
+// the scallop the higher whichever way the axis leans.
+TEST(ScallopCommand, ZigzagGivesBothCuspsAndTheHigher)
+{
+    double heights[2][2];
+    for (int side = 0; side < 2; ++side) {
+        const std::string tilt = side == 0 ? "5" : "-5";
+        const std::vector<std::string> args = {"--diameter", "10",     "--corner-radius", "2",
+                                               "--lead",     "10",     "--tilt",          tilt,
+                                               "--pattern",  "zigzag", "--stepover",      "4"};
+        std::vector<std::string> json = args;
+        json.insert(json.end(), {"--format", "json"});
+        const Outcome run = Scallop(json);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto doc = nlohmann::json::parse(run.out);
+        ASSERT_EQ(doc["cusps"].size(), 2u);
+        for (int i = 0; i < 2; ++i) {
+            const auto& c = doc["cusps"][i];
+            heights[side][i] = c["height"].get<double>();
+            EXPECT_EQ(c["up"].get<double>(), heights[side][i]);  // on a flat surface
+            EXPECT_EQ(c["across"].get<double>(), i == 0 ? 2.0 : 6.0);
+        }
+        const double higher = std::max(heights[side][0], heights[side][1]);
+        EXPECT_EQ(doc["scallop_height"].get<double>(), higher);
+        EXPECT_EQ(doc["cusp"]["across"].get<double>(), side == 0 ? 2.0 : 6.0);
+        EXPECT_EQ(doc["on"], "corner");
+        EXPECT_NEAR(higher, 0.2242, 5e-5);
+        const auto answer = machining::ScallopSolver({3, 2}, {10, side == 0 ? 5.0 : -5.0},
+                                                     {machining::Pattern::Zigzag, {}}, 20)
+                                .forStepover(4);
+        EXPECT_EQ(heights[side][0], answer.scallop.cusps[0].height);
+        EXPECT_EQ(heights[side][1], answer.scallop.cusps[1].height);
+        const Outcome text = Scallop(args);
+        ASSERT_EQ(text.status, 0);
+        std::ostringstream want;
+        want << "first_cusp_height " << calculator::Shortest(heights[side][0]) << '\n'
+             << "second_cusp_height " << calculator::Shortest(heights[side][1]) << '\n';
+        EXPECT_NE(text.out.find(want.str()), std::string::npos) << text.out;
+    }
+    EXPECT_NEAR(heights[0][1], 0.1177, 5e-5);
+    EXPECT_NEAR(heights[1][0], heights[0][1], 1e-12);
+    EXPECT_NEAR(heights[1][1], heights[0][0], 1e-12);
+    // One way keeps its one cusp.
+    std::vector<std::string> oneWay = kExample;
+    oneWay.insert(oneWay.end(), {"--format", "json"});
+    EXPECT_FALSE(nlohmann::json::parse(Scallop(oneWay).out).contains("cusps"));
+}
+
+// The cutter cuts up to its flute length: passes that meet on its shank leave a wall, and say
+// so; a shank 340 mm long would have reached the far wall of a concave surface, one 59 mm long
+// does not.
+TEST(ScallopCommand, TheShankUpToTheFluteLength)
+{
+    const std::vector<std::string> wall = {"--diameter", "10",    "--corner-radius", "1",
+                                           "--tilt",     "5",     "--stepover",      "5",
+                                           "--pattern",  "zigzag"};
+    const Outcome text = Scallop(wall);
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("scallop_height 18.10141751123351\n"), std::string::npos);
+    EXPECT_NE(text.out.find("\non shank: the passes meet on the shank, a wall between them rather "
+                            "than a scallop\n"),
+              std::string::npos)
+        << text.out;
+    std::vector<std::string> json = wall;
+    json.insert(json.end(), {"--format", "json"});
+    const auto doc = nlohmann::json::parse(Scallop(json).out);
+    EXPECT_EQ(doc["on"], "shank");
+    EXPECT_EQ(doc["flute_length"].get<double>(), 20);
+    EXPECT_EQ(Scallop(kExample).out.find("on shank"), std::string::npos);
+
+    const std::vector<std::string> trough = {
+        "--diameter", "29.46", "--corner-radius",  "2.013",  "--lead",   "42.9",
+        "--tilt",     "-36.5", "--surface-radius", "-337.9", "--height", "0.2"};
+    for (const char* flute : {"", "59"}) {
+        std::vector<std::string> args = trough;
+        if (*flute) args.insert(args.end(), {"--flute-length", flute});
+        const Outcome run = Scallop(args);
+        EXPECT_EQ(run.status, 0) << flute << run.err;
+        EXPECT_NE(run.out.find("scallop_height 0.19999"), std::string::npos) << run.out;
+    }
+    std::vector<std::string> endless = trough;
+    endless.insert(endless.end(), {"--flute-length", "1000"});
+    const Outcome gouged = Scallop(endless);
+    EXPECT_EQ(gouged.status, 1);
+    EXPECT_EQ(gouged.err.rfind("torus-silhouette: gouges: ", 0), 0u) << gouged.err;
 }
 
 // A flat end on a concave surface gouges: the depth and where, one line, status 1.
