@@ -397,14 +397,26 @@ ScallopAnswer ScallopSolver::forStepover(double stepover) const
     if (!(stepover > 0) || !std::isfinite(stepover))
         throw std::invalid_argument("the stepover must be a finite number above 0");
     if (gouge_) return ScallopAnswer::Gouged(*gouge_);
-    ScallopAnswer answer = cross(stepover, left_, right_);
-    if (answer.refusal == Refusal::NeverMeet && profile_.shankSide() != 0 && !profile_.endless() &&
-        cross(stepover, leftEndless_, rightEndless_).refusal == Refusal::None)
+    // Below the shank's top the cutter is the endless one: where the endless shank's passes
+    // meet there, that is the answer, found as it always was; above it, or where they do not
+    // meet, the shank ends.
+    double x = 0;
+    const ScallopAnswer endless = cross(stepover, leftEndless_, rightEndless_, &x);
+    if (profile_.shankSide() == 0 || profile_.endless()) return endless;
+    const bool zigzag = passes_.pattern == Pattern::Zigzag;
+    const double delta = rays_.kind() == SurfaceKind::Flat ? stepover : stepover / rays_.rho();
+    const double xLeft = zigzag ? -x : x - delta;  // the cusp on the left side it lies on
+    if (endless.refusal == Refusal::None && (!right_.line || x <= right_.xTop) &&
+        (!left_.line || xLeft >= left_.xTop))
+        return endless;
+    ScallopAnswer answer = cross(stepover, left_, right_, &x);
+    if (answer.refusal == Refusal::NeverMeet && endless.refusal == Refusal::None)
         answer.refusal = Refusal::AboveFlutes;
     return answer;
 }
 
-ScallopAnswer ScallopSolver::cross(double stepover, const Side& left, const Side& right) const
+ScallopAnswer ScallopSolver::cross(double stepover, const Side& left, const Side& right,
+                                   double* cuspX) const
 {
     const ProfileOnRays seen{profile_, rays_};
     ScallopAnswer answer;
@@ -416,6 +428,7 @@ ScallopAnswer ScallopSolver::cross(double stepover, const Side& left, const Side
         // Each pass is its neighbours' mirror image about the bisectors: the cusps lie on them,
         // the first on the first pass's right side, the second on its left.
         const double x = delta / 2;
+        *cuspX = x;
         if ((right.open ? x >= right.xLimit : x > right.xLimit) ||
             (left.open ? -x <= left.xLimit : -x < left.xLimit)) {
             answer.refusal = Refusal::NeverMeet;
@@ -454,6 +467,7 @@ ScallopAnswer ScallopSolver::cross(double stepover, const Side& left, const Side
         return ValueSlope{a.height - b.height, a.slope - b.slope};
     };
     auto finish = [&](double x) {
+        *cuspX = x;
         const Part on = leftPart == Part::Shank ? Part::Shank : rightPart;
         sc.cusps[0] = {cuspHeight, rays_.cuspPoint(x, cuspHeight), on};
         Settle(sc);

@@ -89,7 +89,10 @@ public:
     const PassProfile& profile() const { return profile_; }
 
 private:
-    ScallopAnswer cross(double stepover, const detail::Side& left, const detail::Side& right) const;
+    // The crossing for these sides, and its ray coordinate on the first pass in *cuspX (the first
+    // cusp's, for zig-zag).
+    ScallopAnswer cross(double stepover, const detail::Side& left, const detail::Side& right,
+                        double* cuspX) const;
 
     PassProfile profile_;
     Passes passes_;
