@@ -122,8 +122,8 @@ py::object Profile(const PassKeywords& keywords)
     std::vector<ts::ProfilePoint> points;
     {
         py::gil_scoped_release unlocked;
-        points = ts::PassProfile(cutter, pose, {1001, keywords.fluteLength}, kKeywords,
-                                 kProfileNames);
+        points =
+            ts::PassProfile(cutter, pose, {1001, keywords.fluteLength}, kKeywords, kProfileNames);
     }
     const auto n = static_cast<py::ssize_t>(points.size());
     py::array_t<double> across(n), up(n);

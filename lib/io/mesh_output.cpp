@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "io/standard_output.h"
+
 namespace sweep {
 
 namespace {
@@ -100,8 +102,7 @@ void MeshOutput::commit()
         errno = 0;
         stream_->flush();
         if (!*stream_ && streamError_ == 0) streamError_ = errno != 0 ? errno : EIO;
-        if (streamError_ != 0)
-            throw WriteError("writing the output failed: " + Reason(streamError_));
+        if (streamError_ != 0) throw WriteError(calculator::OutputFailure(*stream_, streamError_));
         return;
     }
     if (const std::error_code reason = file_.commit()) failed(reason);

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "io/standard_output.h"
+
 namespace calculator {
 
 bool JsonFormat(const std::string& name)
@@ -65,9 +67,7 @@ bool OutputFile::finish(std::ostream& err)
         }
         return true;
     }
-    if (*sink_) return true;
-    err << "torus-silhouette: writing the output failed\n";
-    return false;
+    return OutputReached(*sink_, err);
 }
 
 }  // namespace calculator

@@ -77,7 +77,7 @@ public:
     std::ostream& stream() { return *sink_; }
     // Flushes, and puts the file in place. False when any write failed, after "torus-silhouette:
     // writing PATH failed: REASON" on `err` (the file and its temporary removed), or for
-    // standard output "torus-silhouette: writing the output failed".
+    // standard output as OutputReached says it.
     bool finish(std::ostream& err);
 
 private:

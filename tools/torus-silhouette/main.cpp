@@ -11,6 +11,7 @@
 #include "commands/profile/profile_cli.h"
 #include "commands/scallop/scallop_cli.h"
 #include "commands/sweep/sweep_cli.h"
+#include "io/standard_output.h"
 #include "open_window.h"
 
 namespace {
@@ -19,23 +20,24 @@ using Arguments = std::vector<std::string>;
 
 std::string Usage();
 
-int Headless(const Arguments& args)
+int Headless(const Arguments& args, std::ostream& out)
 {
-    return headless::RunHeadless(args, std::cin, std::cout, std::cerr, Usage());
+    return headless::RunHeadless(args, std::cin, out, std::cerr, Usage());
 }
 
 // A command line on the process's standard output and error.
 template <int (*Run)(const Arguments&, std::ostream&, std::ostream&)>
-int OnStandardStreams(const Arguments& args)
+int OnStandardStreams(const Arguments& args, std::ostream& out)
 {
-    return Run(args, std::cout, std::cerr);
+    return Run(args, out, std::cerr);
 }
 
 // What the first argument names, in the order --help lists them: the entry, which takes the
-// arguments after the name, and the line --help gives it after "torus-silhouette ".
+// arguments after the name and standard output, and the line --help gives it after
+// "torus-silhouette ".
 struct Command {
     std::string_view name;
-    int (*run)(const Arguments& args);
+    int (*run)(const Arguments& args, std::ostream& out);
     std::string_view usage;
 };
 
@@ -65,26 +67,38 @@ std::string Usage()
     return usage + headless::kOptionsUsage;
 }
 
+// What a command printed must have reached standard output: a failed write (a full disk, a
+// closed pipe) is said once, with the system's reason, and the status is never 0.
+int Reached(int status, std::ostream& out)
+{
+    if (!calculator::OutputReached(out, std::cerr) && status == 0) return 1;
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const Arguments args(argv + 1, argv + argc);
     // The command-line fronts write only through the C++ streams (the progress line flushes
-    // its own); unsynced, a batch reads and writes in blocks rather than a character at a time.
+    // its own); unsynced, a batch reads in blocks rather than a character at a time. Standard
+    // output is the program's own stream, which keeps the reason of a failed write.
     if (!args.empty()) std::ios::sync_with_stdio(false);
+    calculator::StandardOutput standardOutput;
+    std::ostream& out = standardOutput.stream();
     if (!args.empty()) {
         const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
                                           [&](const Command& c) { return c.name == args[0]; });
-        if (command != std::end(kCommands)) return command->run({args.begin() + 1, args.end()});
+        if (command != std::end(kCommands))
+            return Reached(command->run({args.begin() + 1, args.end()}, out), out);
     }
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << Usage();
-        return 0;
+        out << Usage();
+        return Reached(0, out);
     }
     if (!args.empty() && args[0] == "--version") {
-        std::cout << "torus-silhouette " TORUS_VERSION "\n";
-        return 0;
+        out << "torus-silhouette " TORUS_VERSION "\n";
+        return Reached(0, out);
     }
     // Not in --help: for start-up benchmarks, which time the process up to its first frame.
     const bool quitAfterFirstPaint = args.size() == 1 && args[0] == "--quit-after-first-paint";

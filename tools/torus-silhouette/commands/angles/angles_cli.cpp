@@ -5,6 +5,7 @@
 
 #include "cli/option_reader.h"
 #include "io/output_file.h"
+#include "io/standard_output.h"
 #include "math/silhouette/every_angle.h"
 
 namespace angles {
@@ -79,7 +80,7 @@ int RunAngles(const std::vector<std::string>& args, std::ostream& out, std::ostr
     } catch (const std::invalid_argument& e) {
         return calculator::Refuse(e, err);  // bad input, V = 0 among it
     }
-    return out ? 0 : 1;
+    return calculator::OutputReached(out, err) ? 0 : 1;
 }
 
 }  // namespace angles

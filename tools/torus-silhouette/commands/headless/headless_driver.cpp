@@ -8,6 +8,7 @@
 #include "calculator/scenario.h"
 #include "cli/option_reader.h"
 #include "cli/progress.h"
+#include "io/standard_output.h"
 
 namespace headless {
 
@@ -93,10 +94,10 @@ int RunHeadless(const std::vector<std::string>& args, std::istream& in, std::ost
         Progress progress("batch", 0);
         RunBatch(in, out, sep, jobs.value_or(calculator::DefaultJobs()),
                  [&](std::size_t done) { progress.update(done); });
-        return 0;
+        return calculator::OutputReached(out, err) ? 0 : 1;
     }
     out << RunScenario(actions, sep, 2) << '\n';
-    return 0;
+    return calculator::OutputReached(out, err) ? 0 : 1;
 }
 
 }  // namespace headless

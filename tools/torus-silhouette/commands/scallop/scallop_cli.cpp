@@ -4,6 +4,7 @@
 #include "cli/pass_options.h"
 #include "cli/scallop_options.h"
 #include "io/output_file.h"
+#include "io/standard_output.h"
 
 namespace scallop {
 
@@ -70,8 +71,7 @@ int RunScallop(const std::vector<std::string>& args, std::ostream& out, std::ost
                 << "second_cusp_height " << Shortest(s.cusps[1].height) << '\n';
         if (s.on == machining::Part::Shank) out << calculator::kOnShankText << '\n';
     }
-    out.flush();
-    return out ? 0 : 1;
+    return calculator::OutputReached(out, err) ? 0 : 1;
 }
 
 }  // namespace scallop
