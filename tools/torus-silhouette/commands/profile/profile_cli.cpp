@@ -19,7 +19,8 @@ const std::string kProfileUsage =
     "cast along the feed onto the plane across it, from one end to the other (the corner and,\n"
     "once tilted, the shank's side up to the flute length and the rim of its top), as rows\n"
     "'across,up' from the contact point (0,0 among them). SVG and PNG draw it as a setup\n"
-    "sheet: given --stepover, with the neighbouring passes, the cusps and their figures.\n"
+    "sheet: given --stepover, with the neighbouring passes, the cusps and their figures. A\n"
+    "cutter that gouges a concave surface is drawn with the gouge marked, and the status is 1.\n"
     "\n" +
     calculator::PassUsage() +
     calculator::OptionUsage("--stepover S", "draw the neighbouring pass S away (SVG and PNG)") +
@@ -64,7 +65,8 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
     try {
         if (!options.read(args, out)) return 0;
         if (stepover) calculator::CheckedStepover("--stepover", *stepover);
-        sheet = {pass.cutter(), pass.pose(), pass.passes(), pass.fluteLength(), std::nullopt};
+        sheet = {pass.cutter(),      pass.pose(),  pass.passes(),
+                 pass.fluteLength(), std::nullopt, std::nullopt};
         if (!format && !output.empty())
             format = calculator::FormatOfOutput(output, kFormatNames, "csv, json, svg or png");
         if (!format) format = Format::Csv;
@@ -86,11 +88,18 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
     } catch (const std::invalid_argument& e) {
         return calculator::Refuse(e, err);
     }
-    if (answer && answer->refusal == machining::Refusal::Gouges) {
+    // A gouge is drawn, for the programmer to see, and still fails.
+    const bool gouges = answer && answer->refusal == machining::Refusal::Gouges;
+    const bool drawn = *format == Format::Svg || *format == Format::Png;
+    const auto refuseGouge = [&] {
         err << "torus-silhouette: " << calculator::GougeText(answer->gouge) << '\n';
         return 1;
-    }
-    if (answer) sheet.scallop = answer->scallop;
+    };
+    if (gouges && !drawn) return refuseGouge();
+    if (gouges)
+        sheet.gouge = answer->gouge;
+    else if (answer)
+        sheet.scallop = answer->scallop;
 
     calculator::OutputFile file;
     if (!file.open(output, out, err)) return 1;
@@ -122,7 +131,8 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
                              sink);
         break;
     }
-    return file.finish(err) ? 0 : 1;
+    if (!file.finish(err)) return 1;
+    return gouges ? refuseGouge() : 0;
 }
 
 }  // namespace profile

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QImage>
+#include <QRectF>
+#include <QXmlStreamReader>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -261,6 +266,109 @@ TEST(ProfileCommand, CsvRowsFromEndToEndThroughTheContact)
     const Outcome bad = Profile({"--format", "dxf"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.out, "");
+}
+
+// The setup sheet keeps its drawing in its two panels, in either format, and its text on the
+// sheet: a line that runs off a panel is cut at its frame, not left to the viewer (an SVG of
+// this Qt has no clip), and a caption wraps rather than running off the edge. A cutter that
+// gouges is drawn with its gouge, and still fails.
+TEST(ProfileCommand, TheSheetKeepsItsDrawingInItsPanels)
+{
+    const QRectF wide(64, 40, 552, 400), inset(700, 40, 280, 400);
+    const auto inPanels = [&](QPointF p) {
+        return wide.adjusted(-1.5, -1.5, 1.5, 1.5).contains(p) ||
+               inset.adjusted(-1.5, -1.5, 1.5, 1.5).contains(p);
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> texts;  // written on the sheet
+    };
+    const std::vector<std::string> cutter = {"--diameter", "10", "--corner-radius", "2",
+                                             "--lead",     "10", "--tilt",          "5"};
+    const auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = cutter;
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    const Case cases[] = {
+        {"one_way", with({"--stepover", "4"}), 0, {"s = 4 mm", "up stretched ×", " mm"}},
+        {"zigzag",
+         with({"--stepover", "4", "--pattern", "zigzag"}),
+         0,
+         {"the higher of its two cusps", "0.117653"}},
+        {"convex", with({"--stepover", "4", "--surface-radius", "25"}), 0, {"along the surface"}},
+        {"concave_short_shank",
+         with({"--stepover", "9", "--surface-radius", "-60", "--flute-length", "8"}),
+         0,
+         {"flute length 8 mm"}},
+        {"wall",
+         {"--diameter", "10", "--corner-radius", "1", "--tilt", "5", "--stepover", "5", "--pattern",
+          "zigzag"},
+         0,
+         {"a wall between them", "The cusp, to scale"}},
+        {"gouge",
+         {"--major-radius", "3", "--minor-radius", "2", "--surface-radius", "-50"},
+         1,
+         {"The cutter gouges the surface: 0.0936586 mm deep", "d = 0.0936586 mm",
+          "The gouge, up stretched ×"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--format", "svg"});
+        const Outcome svg = Profile(args);
+        ASSERT_EQ(svg.status, c.status) << svg.err;
+        if (c.status == 1) {
+            EXPECT_EQ(svg.err.rfind("torus-silhouette: gouges: ", 0), 0u);
+        }
+        for (const std::string& text : c.texts)
+            EXPECT_NE(svg.out.find(text), std::string::npos) << text;
+        QXmlStreamReader xml(QByteArray::fromStdString(svg.out));
+        int lines = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+            const auto attributes = xml.attributes();
+            if (attributes.hasAttribute("transform")) {
+                EXPECT_EQ(attributes.value("transform").toString(), "matrix(1,0,0,1,0,0)");
+            }
+            if (xml.name() == QStringLiteral("polyline")) {
+                ++lines;
+                for (const auto& pair :
+                     attributes.value("points").toString().split(' ', Qt::SkipEmptyParts)) {
+                    const auto xy = pair.split(',');
+                    ASSERT_EQ(xy.size(), 2);
+                    const QPointF p(xy[0].toDouble(), xy[1].toDouble());
+                    EXPECT_TRUE(inPanels(p)) << p.x() << "," << p.y();
+                }
+            }
+        }
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        EXPECT_GE(lines, 4);
+
+        args = c.args;
+        args.insert(args.end(), {"--format", "png"});
+        const Outcome png = Profile(args);
+        ASSERT_EQ(png.status, c.status);
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(QByteArray::fromStdString(png.out), "PNG"));
+        EXPECT_EQ(image.width(), 1000);
+        int coloured = 0, edge = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor p = image.pixelColor(x, y);
+                const int chroma = std::max({p.red(), p.green(), p.blue()}) -
+                                   std::min({p.red(), p.green(), p.blue()});
+                // The curves are coloured, the text and the frames grey.
+                if (chroma > 60 && !inPanels(QPointF(x + 0.5, y + 0.5))) ++coloured;
+                const bool margin = x < 8 || x >= image.width() - 8 || y >= image.height() - 4;
+                if (margin && p != Qt::white) ++edge;
+            }
+        }
+        EXPECT_EQ(coloured, 0);
+        EXPECT_EQ(edge, 0);
+    }
 }
 
 // -o takes the format from the extension in either case, and a name that gives none is refused
