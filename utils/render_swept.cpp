@@ -1,13 +1,16 @@
-// Draws a swept surface that `torus-silhouette sweep` wrote as PLY into a PNG, for the README:
-//   render-swept swept.ply picture.png
+// Draws a swept surface that `torus-silhouette sweep` wrote as PLY into a PNG, as the README's:
+//   torus-silhouette-render swept.ply picture.png
 // An orthographic view from above and to the side through a depth buffer, each triangle lit by
 // its corners' normals and coloured by the part of the cutter it lies on (corner, flat end,
 // shank).
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
-#include <QGuiApplication>
+#include <QFile>
 #include <QImage>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +20,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "plotting/offscreen_application.h"
 
 namespace {
 
@@ -72,17 +77,25 @@ double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] 
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf(
+            "Usage: torus-silhouette-render SWEPT.ply PICTURE.png\n"
+            "Draws the surface that torus-silhouette sweep wrote as PLY into a PNG.\n");
+        if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+        std::fprintf(stderr, "torus-silhouette-render: writing the standard output failed: %s\n",
+                     std::strerror(errno));
+        return 1;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: render-swept SWEPT.ply PICTURE.png\n");
+        std::fprintf(stderr, "usage: torus-silhouette-render SWEPT.ply PICTURE.png\n");
         return 2;
     }
     Mesh mesh;
     if (!ReadPly(argv[1], mesh)) {
-        std::fprintf(stderr, "render-swept: %s is not a PLY of the sweep\n", argv[1]);
+        std::fprintf(stderr, "torus-silhouette-render: %s is not a PLY of the sweep\n", argv[1]);
         return 1;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    const plotting::OffscreenApplication app;
 
     // The view: screen right, screen up and toward the viewer, orthonormal.
     const double right[3] = {0.8, -0.6, 0};
@@ -159,9 +172,22 @@ int main(int argc, char** argv)
             }
         }
     }
-    if (!image.scaled(width / 2, height / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-             .save(argv[2])) {
-        std::fprintf(stderr, "render-swept: cannot write %s\n", argv[2]);
+    // Encoded first, then written through a file of its own, to say why a write failed.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.scaled(width / 2, height / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .save(&buffer, "PNG");
+    QFile file(QString::fromLocal8Bit(argv[2]));
+    if (!file.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "torus-silhouette-render: cannot write %s: %s\n", argv[2],
+                     file.errorString().toLocal8Bit().constData());
+        return 1;
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush() ||
+        file.error() != QFileDevice::NoError) {
+        std::fprintf(stderr, "torus-silhouette-render: writing %s failed: %s\n", argv[2],
+                     file.errorString().toLocal8Bit().constData());
         return 1;
     }
     return 0;
