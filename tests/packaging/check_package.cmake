@@ -1,6 +1,7 @@
 # Builds the .debs from BUILD_DIR into SCRATCH, runs lintian on each (no error may remain), then
-# unpacks them and runs what they hold: the program headless, the Python module's import, and the
-# consumer example against the library's and the -dev package's files alone; the web page's files.
+# unpacks them and runs what they hold: the program headless, the example path swept and drawn
+# by the renderer, the Python module's import, and the consumer example against the library's
+# and the -dev package's files alone; the web page's files.
 #   cmake -DBUILD_DIR=<build> -DSCRATCH=<folder> -DLINTIAN=<lintian> -DLIBDIR=<library folder>
 #         [-DPYTHON=<python3>] [-DWEB=ON] [-DCONSUMER_CHECK=<check_consumer.cmake>
 #         -DSOURCE=<consumer> -DCXX=<c++> -DPKG_CONFIG=<pkg-config>] -P check_package.cmake
@@ -58,6 +59,24 @@ execute_process(COMMAND "${root}/usr/bin/torus-silhouette" --headless --decimal-
                 RESULT_VARIABLE status OUTPUT_VARIABLE document ERROR_VARIABLE why)
 if(NOT status EQUAL 0 OR NOT document MATCHES "\"PInter\\(1\\)\": \"3.504\"")
   message(FATAL_ERROR "the unpacked program does not run: ${document}${why}")
+endif()
+# The example path the package carries, swept by the unpacked program and drawn by its renderer.
+set(example "${root}/usr/share/doc/torus-silhouette/examples/five_axis.cl")
+execute_process(COMMAND "${root}/usr/bin/torus-silhouette" sweep "${example}" --flute-length 4
+                        -o "${SCRATCH}/swept.ply"
+                RESULT_VARIABLE status ERROR_VARIABLE why)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the unpacked program does not sweep ${example}: ${why}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+                        "${root}/usr/bin/torus-silhouette-render" "${SCRATCH}/swept.ply"
+                        "${SCRATCH}/swept.png"
+                RESULT_VARIABLE status ERROR_VARIABLE why)
+if(NOT status EQUAL 0 OR NOT EXISTS "${SCRATCH}/swept.png")
+  message(FATAL_ERROR "the unpacked renderer does not draw the swept surface: ${why}")
+endif()
+if(NOT EXISTS "${root}/usr/share/man/man1/torus-silhouette-render.1.gz")
+  message(FATAL_ERROR "the renderer's man page is not in the package")
 endif()
 if(PYTHON)
   set(site "${root}/usr/lib/python3/dist-packages")

@@ -213,14 +213,15 @@ TEST(ScallopCommand, TheShankUpToTheFluteLength)
     EXPECT_EQ(gouged.err.rfind("torus-silhouette: gouges: ", 0), 0u) << gouged.err;
 }
 
-// A flat end on a concave surface gouges: the depth and where, one line, status 1.
+// A flat end on a concave surface gouges: the depth and where, one line, status 1, and nothing
+// written but the picture, which shows it.
 TEST(ScallopCommand, GougingSaysWhereAndExitsWithOne)
 {
     for (const auto& run :
          {Scallop({"--major-radius", "3", "--minor-radius", "2", "--surface-radius", "-50",
                    "--stepover", "1"}),
           Profile({"--major-radius", "3", "--minor-radius", "2", "--surface-radius", "-50",
-                   "--stepover", "1", "--format", "svg"})}) {
+                   "--stepover", "1", "--format", "csv"})}) {
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind("torus-silhouette: gouges: ", 0), 0u) << run.err;
