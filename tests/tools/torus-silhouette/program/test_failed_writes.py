@@ -13,6 +13,9 @@ PICTURES = os.environ.get("TORUS_PICTURES") == "1"
 # A path of one move, with nothing the sweep would note besides.
 PATH_ROWS = "0,0,0,0,0,1\n10,0,0,0,0,1\n"
 
+# A small stock and grid for the cut.
+CUT = ["--stock=-5,-5,-3,15,5,1", "--grid", "0.5"]
+
 # Each command as it writes to standard output.
 COMMANDS = [
     ("angles", ["angles", "--height", "4"], None),
@@ -28,6 +31,7 @@ COMMANDS = [
     ("sweep_ply", ["sweep", "path.csv"], None),
     ("sweep_stl", ["sweep", "path.csv", "--format", "stl"], None),
     ("sweep_csv", ["sweep", "path.csv", "--format", "csv"], None),
+    ("cut", ["cut", "path.csv"] + CUT, None),
     ("help", ["--help"], None),
     ("version", ["--version"], None),
     ("a_commands_help", ["scallop", "--help"], None),
@@ -41,6 +45,7 @@ FILES = [
     ("curve", ["curve", "--format", "csv"]),
     ("profile", ["profile", "--format", "json"]),
     ("sweep", ["sweep", "path.csv", "--format", "ply"]),
+    ("cut", ["cut", "path.csv", "--format", "csv"] + CUT),
 ]
 
 

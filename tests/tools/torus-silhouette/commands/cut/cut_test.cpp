@@ -152,7 +152,10 @@ TEST_F(CutFiles, AFloorMachinedWithLeadAndTiltLeavesTheScallopsCusp)
         const machining::ScallopSolver solver({R, r}, {row.lead, row.tilt}, {row.pattern, {}});
         const machining::ScallopAnswer answer = solver.forStepover(stepover);
         ASSERT_EQ(answer.refusal, machining::Refusal::None);
-        const double contact = row.first * stepover, cuspY = contact + answer.scallop.cusp.across;
+        // The cusp between a pass and its neighbour along c: zig-zag's first, each pair here
+        // starting at an even pass.
+        const machining::Cusp& cusp = answer.scallop.cusps[0];
+        const double contact = row.first * stepover, cuspY = contact + cusp.point.across;
         // A row of nodes on the cusp line, the pair's contacts within the stock.
         const int below = static_cast<int>(std::ceil((cuspY - contact + 0.1) / G));
         const double y0 = cuspY - below * G;
@@ -169,10 +172,10 @@ TEST_F(CutFiles, AFloorMachinedWithLeadAndTiltLeavesTheScallopsCusp)
         for (const Node& n : nodes) {
             if (std::fabs(n.y - cuspRow) < G / 4) {
                 ++onLine;
-                EXPECT_NEAR(n.z, answer.scallop.height, 1e-9 * (R + r)) << n.x << ", " << n.y;
+                EXPECT_NEAR(n.z, cusp.height, 1e-9 * (R + r)) << n.x << ", " << n.y;
             }
             if (n.y > contact && n.y < contact + stepover) {
-                EXPECT_LE(n.z, answer.scallop.height + 1e-9 * (R + r)) << n.x << ", " << n.y;
+                EXPECT_LE(n.z, cusp.height + 1e-9 * (R + r)) << n.x << ", " << n.y;
             }
         }
         EXPECT_EQ(onLine, 1001);
