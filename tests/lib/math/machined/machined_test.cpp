@@ -594,7 +594,9 @@ TEST(NodeGrid, NodesWithinTakeEveryNodeOfTheRangeAndStayInTheBlock)
     const NodeBlock block{5, 35, 0, 20};
     const NodeBlock b = machined::NodesWithin(g, block, 1.2, 3.0, 4.1, 4.1);
     for (std::uint64_t i = block.i0; i < block.i1; ++i)
-        if (g.X(i) >= 1.2 && g.X(i) <= 3.0) EXPECT_TRUE(i >= b.i0 && i < b.i1) << i;
+        if (g.X(i) >= 1.2 && g.X(i) <= 3.0) {
+            EXPECT_TRUE(i >= b.i0 && i < b.i1) << i;
+        }
     EXPECT_LE(b.Width(), 6u);
     EXPECT_GE(b.j0, block.j0);
     EXPECT_TRUE(machined::NodesWithin(g, block, 100, 101, 0, 10).Empty());
@@ -642,7 +644,9 @@ TEST(DesignHeights, EachLineTakesTheHighestPointItMeets)
     const std::vector<double> before = h;
     machined::RaiseToTriangle(g, block, {{0, 0, -5}, {4, 0, -5}, {0, 4, -5}}, h.data());
     for (std::size_t n = 0; n < h.size(); ++n)
-        if (!std::isnan(before[n])) EXPECT_EQ(h[n], before[n]);
+        if (!std::isnan(before[n])) {
+            EXPECT_EQ(h[n], before[n]);
+        }
 }
 
 }  // namespace
