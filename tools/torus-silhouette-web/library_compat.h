@@ -122,10 +122,10 @@ inline std::to_chars_result Printf(char* first, char* last, double value, std::c
                                    int precision)
 {
     char text[400];
-    const char* spec = format == std::chars_format::scientific ? "%.*e"
-                       : format == std::chars_format::fixed    ? "%.*f"
-                                                               : "%.*g";
-    const int n = std::snprintf(text, sizeof text, spec, precision, value);
+    const char* directive = format == std::chars_format::scientific ? "%.*e"
+                            : format == std::chars_format::fixed    ? "%.*f"
+                                                                    : "%.*g";
+    const int n = std::snprintf(text, sizeof text, directive, precision, value);
     return Copy(first, last, text, static_cast<std::size_t>(n));
 }
 
