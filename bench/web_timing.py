@@ -21,7 +21,11 @@ from selenium.webdriver.support.ui import WebDriverWait
 
 # In the page: each button pressed as the benchmark of the native command does
 # it (PInter(2) set to the target first), and the scallop answer of the
-# benchmark's cutter and pose, each many times a round.
+# benchmark's cutter and pose as the page asks for it (its call, the answer
+# read and parsed), each many times a round. Each is first run untimed as
+# long as a round, as the native benchmarks run theirs before timing: the
+# browser compiles the module's hot functions a second time, optimised, only
+# once they have run for a while.
 TIMING = """
 const [done] = [arguments[arguments.length - 1]];
 const page = window.torusPage;
@@ -29,6 +33,15 @@ const targets = {Command1: '0', Command2: '4.876', Resolution: '4.876',
                  Command3: '4.876', Command4: '0'};
 const target = document.getElementById('PInter(2)');
 const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const args = ['--major-radius', '3', '--minor-radius', '2', '--lead', '10',
+              '--tilt', '5', '--stepover', '4'].join('\\x1f');
+for (const [button, text] of Object.entries(targets)) {
+  for (let i = 0; i < 1000; ++i) {
+    target.value = text;
+    page.run(button);
+  }
+}
+for (let i = 0; i < 1000; ++i) page.call('ts_scallop', args);
 const press = {};
 for (const [button, text] of Object.entries(targets)) {
   const rounds = [];
@@ -42,13 +55,11 @@ for (const [button, text] of Object.entries(targets)) {
   }
   press[button] = median(rounds);
 }
-const args = ['--major-radius', '3', '--minor-radius', '2', '--lead', '10',
-              '--tilt', '5', '--stepover', '4'].join('\\x1f');
 const rounds = [];
 for (let r = 0; r < 9; ++r) {
   const start = performance.now();
   for (let i = 0; i < 1000; ++i) {
-    page.module.ccall('ts_scallop', 'string', ['string'], [args]);
+    page.call('ts_scallop', args);
   }
   rounds.push((performance.now() - start) / 1000 * 1e6);
 }

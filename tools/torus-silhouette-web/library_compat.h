@@ -5,9 +5,9 @@
 // and std::to_chars and std::from_chars for floating point, declared but not defined there, with
 // the results of the native build's library: to_chars gives the shortest digits that read back to
 // the same value (the nearest of them to it), in fixed notation unless scientific is shorter, or
-// printf's exact digits for a precision; from_chars reads a decimal as strtod does, correctly
-// rounded, and refuses a value beyond the range, or one that rounds to zero, with
-// result_out_of_range, leaving the value as it was.
+// printf's exact digits for a precision (exact_decimal.h); from_chars reads a decimal as strtod
+// does, correctly rounded, and refuses a value beyond the range, or one that rounds to zero,
+// with result_out_of_range, leaving the value as it was.
 
 #include <bit>
 #include <charconv>
@@ -18,6 +18,8 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+
+#include "exact_decimal.h"
 
 namespace torus_web_charconv {
 
@@ -122,6 +124,10 @@ inline std::to_chars_result Printf(char* first, char* last, double value, std::c
                                    int precision)
 {
     char text[400];
+    const int quick = format == std::chars_format::scientific ? Scientific(text, value, precision)
+                      : format == std::chars_format::general  ? General(text, value, precision)
+                                                              : -1;
+    if (quick >= 0) return Copy(first, last, text, static_cast<std::size_t>(quick));
     const char* directive = format == std::chars_format::scientific ? "%.*e"
                             : format == std::chars_format::fixed    ? "%.*f"
                                                                     : "%.*g";

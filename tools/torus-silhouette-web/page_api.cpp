@@ -1,8 +1,6 @@
-// The web page's entry points into the calculator, called from JavaScript. Each returns a JSON
-// text the page reads; the text stays valid until the next call.
+// The web page's entry points into the calculator, called from JavaScript. Each returns a text
+// the page reads (JSON, but a press's steps); the text stays valid until the next call.
 #include <emscripten/emscripten.h>
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <charconv>
@@ -22,6 +20,10 @@
 #include "math/machining/setup_sheet.h"
 #include "page_fields.h"
 
+// Each call of the page forgets, as it answers, the results its functions remembered: they would
+// make a repeated call cheaper than a first.
+extern "C" void torus_forget_recent_results(void);
+
 namespace {
 
 std::string g_answer;
@@ -40,6 +42,7 @@ std::optional<Answered> g_scallop;
 
 const char* Answer(std::string text)
 {
+    torus_forget_recent_results();
     g_answer = std::move(text);
     return g_answer.c_str();
 }
@@ -66,6 +69,24 @@ std::vector<std::string> Arguments(const char* json)
     }
     if (text.empty()) args.clear();
     return args;
+}
+
+// The fields' texts as a press hands them over: joined by U+001F, each U+001B or U+001F of a
+// text escaped by a U+001B before it (UTF-8 holds neither byte inside a character). Empty
+// unless there is one text a field.
+std::vector<std::string> FieldTexts(const char* joined)
+{
+    std::vector<std::string> texts(1);
+    for (const char* c = joined; *c != '\0'; ++c) {
+        if (*c == '\x1f') {
+            texts.emplace_back();
+        } else {
+            if (*c == '\x1b' && (c[1] == '\x1b' || c[1] == '\x1f')) ++c;
+            texts.back() += *c;
+        }
+    }
+    if (texts.size() != calculator::kFields.size()) texts.clear();
+    return texts;
 }
 
 // Points for a drawing: nine significant digits are finer than any screen.
@@ -101,19 +122,18 @@ EMSCRIPTEN_KEEPALIVE const char* ts_start(const char* separator)
     return Answer(g_fields->textsJson());
 }
 
-// Presses a button by its control name, the fields holding the texts the user typed (a JSON
-// array of strings in the window's order of the fields, ts_start's): {"steps": [{"set": [FIELD,
-// TEXT]} | {"message": TEXT} | {"failure": TEXT}, ...]} in the order the command took them.
+// Presses a button by its control name, the fields holding the texts the user typed (in the
+// window's order of the fields, ts_start's, as FieldTexts takes them): the steps the command took,
+// in their order, as PageFields gives them; "e" and a reason where the press is not one.
 EMSCRIPTEN_KEEPALIVE const char* ts_press(const char* button, const char* texts)
 {
     const auto id = calculator::ButtonByName(button);
-    const auto typed = nlohmann::json::parse(texts, nullptr, false);
-    if (!id || !typed.is_array() || typed.size() != calculator::kFields.size())
-        return Answer(ErrorObject("a press takes a button and every field's text"));
+    std::vector<std::string> typed = FieldTexts(texts);
+    if (!id || typed.empty()) return Answer("ea press takes a button and every field's text");
     for (std::size_t i = 0; i < calculator::kFields.size(); ++i)
-        g_fields->type(calculator::kFields[i].id, typed[i].get<std::string>());
+        g_fields->type(calculator::kFields[i].id, std::move(typed[i]));
     calculator::Press(*id, *g_session);
-    return Answer("{\"steps\":" + g_fields->takeSteps() + "}");
+    return Answer(g_fields->takeSteps());
 }
 
 // The scallop command's answer for its options (the arguments joined by U+001F):

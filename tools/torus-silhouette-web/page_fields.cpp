@@ -11,6 +11,19 @@ namespace {
 
 std::size_t Index(FieldId id) { return static_cast<std::size_t>(id); }
 
+void AppendEscaped(std::string& out, std::string_view text)
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\x1b' && c != '\x1e' && c != '\x1f') continue;
+        out.append(text, kept, i - kept);
+        out += '\x1b';
+        kept = i;
+    }
+    out.append(text, kept);
+}
+
 }  // namespace
 
 PageFields::PageFields()
@@ -22,23 +35,21 @@ std::string PageFields::text(FieldId id) const { return texts_[Index(id)]; }
 
 void PageFields::setText(FieldId id, std::string text)
 {
-    steps_ += steps_.empty() ? "{\"set\":[" : ",{\"set\":[";
-    calculator::AppendJsonString(steps_, calculator::Info(id).name);
-    steps_ += ',';
-    calculator::AppendJsonString(steps_, text);
-    steps_ += "]}";
+    step('s', calculator::Info(id).name);
+    steps_ += '\x1f';
+    AppendEscaped(steps_, text);
     texts_[Index(id)] = std::move(text);
 }
 
-void PageFields::showMessage(std::string text) { step("message", text); }
+void PageFields::showMessage(std::string text) { step('m', text); }
 
-void PageFields::showFailure(const std::string& text) { step("failure", text); }
+void PageFields::showFailure(const std::string& text) { step('f', text); }
 
 void PageFields::type(FieldId id, std::string text) { texts_[Index(id)] = std::move(text); }
 
 std::string PageFields::takeSteps()
 {
-    std::string steps = "[" + steps_ + "]";
+    std::string steps = std::move(steps_);
     steps_.clear();
     return steps;
 }
@@ -55,13 +66,11 @@ std::string PageFields::textsJson() const
     return doc += '}';
 }
 
-void PageFields::step(const char* key, const std::string& text)
+void PageFields::step(char kind, std::string_view text)
 {
-    steps_ += steps_.empty() ? "{\"" : ",{\"";
-    steps_ += key;
-    steps_ += "\":";
-    calculator::AppendJsonString(steps_, text);
-    steps_ += '}';
+    if (!steps_.empty()) steps_ += '\x1e';
+    steps_ += kind;
+    AppendEscaped(steps_, text);
 }
 
 }  // namespace web

@@ -2,14 +2,18 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "calculator/fields.h"
 
 namespace web {
 
 // The page's fields: the texts the page hands over before a press, and every step of the press
-// in order (a field written, a message, a failure) as the items of a JSON array, so that the page
-// applies them one after the other and waits at each message as the window does.
+// in order (a field written, a message, a failure), so that the page applies them one after the
+// other and waits at each message as the window does. The steps go as one text: each a kind
+// ('s' a field set, 'm' a message, 'f' a failure) and its texts (the field's name and text, or
+// the message), separated by U+001F; the steps by U+001E; a U+001B, U+001E or U+001F of a text
+// escaped by a U+001B before it. Parsing JSON costs the page more than most commands.
 class PageFields final : public calculator::Fields {
 public:
     PageFields();
@@ -21,13 +25,13 @@ public:
 
     // The user's typing: no step.
     void type(calculator::FieldId id, std::string text);
-    // The steps recorded since the last call, as a JSON array.
+    // The steps recorded since the last call.
     std::string takeSteps();
     // {"FIELD": "TEXT", ...} in the window's order.
     std::string textsJson() const;
 
 private:
-    void step(const char* key, const std::string& text);
+    void step(char kind, std::string_view text);
     std::array<std::string, calculator::kFields.size()> texts_;
     std::string steps_;
 };

@@ -19,7 +19,6 @@ namespace {
 
 // Degrees beyond this are refused: the basis is computed in arrays of this size.
 constexpr unsigned kMaxDegree = 15;
-constexpr double kPi = 3.14159265358979323846;
 
 Vec3 Unit(const Vec3& v)
 {

@@ -135,7 +135,9 @@ def random_text(rng):
         return f"{rng.uniform(0, 90):.3f}"
     return rng.choice(["", "0", "-0", "abc", "4,5", "2.5.1", "1 000",
                        " 12 .5", "7x", "-.5", "1e999", "1e39", "+3",
-                       "0.0001", "1e-320", "90", "180", "-1", "100.0789"])
+                       "0.0001", "1e-320", "90", "180", "-1", "100.0789",
+                       # the separators and the escape of the page's texts
+                       "4\x1f5", "\x1b3", "2\x1e", "\x1b\x1f", "é5"])
 
 
 def random_scenario(rng):

@@ -1,10 +1,10 @@
 // The fused multiply-add of the functions built here: a*b + c rounded once, as x86-64's
 // instruction gives it, which WebAssembly lacks. Emscripten's fma (musl's) is exact but slow, a
-// few dozen integer operations; here the product is split exactly (Dekker), summed with c
-// exactly (Knuth), and the low parts are added rounded to odd before the one rounding to
-// nearest (Boldo and Melquiond), which makes the double rounding exact. That holds where nothing
-// overflows or underflows: elsewhere, and for zeros, musl's fma answers. Linked into each
-// function's module after its products are fused, and inlined there.
+// few dozen integer operations; here the product is split exactly (Dekker), its high part added
+// to c exactly (Knuth), and the two low parts added rounded to odd before the one rounding to
+// nearest (Boldo and Melquiond's emulated fma), which makes the double rounding exact. That holds
+// where nothing overflows or underflows; zeros are answered directly, and musl's fma answers the
+// rest. Linked into each function's module after its products are fused, and inlined there.
 #include <math.h>
 #include <stdint.h>
 #include <string.h>
@@ -42,26 +42,35 @@ static inline double OddSum(double a, double b)
     return s;
 }
 
-static inline int Exponent(double x)
-{
-    uint64_t bits;
-    memcpy(&bits, &x, 8);
-    return (int)((bits >> 52) & 0x7ff) - 1023;
-}
+// Inlined at each fused product in the page's build (clang): a call costs as much as the
+// arithmetic, and constant factors are split once, at compile time.
+#if defined(__clang__)
+#define TORUS_INLINED __attribute__((always_inline))
+#else
+#define TORUS_INLINED
+#endif
 
-double torus_fma(double a, double b, double c);
+TORUS_INLINED double torus_fma(double a, double b, double c);
 
-double torus_fma(double a, double b, double c)
+TORUS_INLINED double torus_fma(double a, double b, double c)
 {
-    const int ea = Exponent(a), eb = Exponent(b), ec = Exponent(c);
-    if (!(ea > -450 && ea < 450 && eb > -450 && eb < 450 && ea + eb > -800 && ea + eb < 800 &&
-          ec > -800 && ec < 800 && a != 0 && b != 0 && c != 0))
-        return fma(a, b, c);
     double low;
     const double high = TwoProduct(a, b, &low);
-    double e;
-    const double s = TwoSum(high, c, &e);
-    double f;
-    const double t = TwoSum(s, low, &f);
-    return t + OddSum(f, e);
+    // The product and its error are exact where the factors are below 2^450 and the product
+    // above 2^-800: no part overflows, and every bit of the error is a normal number's. NaNs
+    // fail every comparison.
+    if (fabs(a) < 0x1p450 && fabs(b) < 0x1p450 && fabs(high) > 0x1p-800 && fabs(c) < 0x1p800) {
+        // A product in range is never zero: with c = 0 it is the answer.
+        if (c == 0) return high;
+        if (fabs(c) > 0x1p-800) {
+            double e;
+            const double s = TwoSum(c, high, &e);
+            return s + OddSum(e, low);
+        }
+    }
+    // A zero factor makes the product an exact zero of the right sign (or NaN with an
+    // infinity), so one addition rounds as the fused operation does. The functions built here
+    // meet it often: a zero table entry, or no power of two to scale by.
+    if (a == 0 || b == 0) return a * b + c;
+    return fma(a, b, c);
 }

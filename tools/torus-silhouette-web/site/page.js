@@ -18,9 +18,96 @@ const page = {
 };
 window.torusPage = page;
 
-function call(name, ...args) {
-  const answer = page.module.ccall(name, 'string', args.map(() => 'string'), args);
-  return answer === undefined ? undefined : JSON.parse(answer);
+// Texts to and from the module. The runtime's own conversions (ccall's) cost more than most
+// commands do: a TextDecoder for every answer, a fresh stack copy of every argument. Here the
+// arguments go, NUL-terminated, into one buffer kept between calls, ASCII byte by byte and
+// anything else through a TextEncoder; an answer in ASCII is read the same way.
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+const texts = { pointer: 0, size: 0 };
+
+function writeTexts(args) {
+  const need = args.reduce((sum, text) => sum + 3 * text.length + 1, 0);
+  if (need > texts.size) {
+    if (texts.pointer) page.module._free(texts.pointer);
+    texts.size = Math.max(need, 2 * texts.size, 1024);
+    texts.pointer = page.module._malloc(texts.size);
+  }
+  const heap = page.module.HEAPU8;
+  const pointers = [];
+  let at = texts.pointer;
+  for (const text of args) {
+    pointers.push(at);
+    let ascii = true;
+    for (let i = 0; i < text.length; ++i) {
+      const code = text.charCodeAt(i);
+      if (code >= 0x80 || code === 0) {
+        ascii = false;
+        break;
+      }
+      heap[at + i] = code;
+    }
+    at += ascii ? text.length : encoder.encodeInto(text, heap.subarray(at, at + 3 * text.length)).written;
+    heap[at++] = 0;
+  }
+  return pointers;
+}
+
+function readText(pointer) {
+  const heap = page.module.HEAPU8;
+  let end = pointer;
+  let ascii = true;
+  while (heap[end] !== 0) {
+    if (heap[end] >= 0x80) ascii = false;
+    ++end;
+  }
+  if (!ascii) return decoder.decode(heap.subarray(pointer, end));
+  let text = '';
+  for (let from = pointer; from < end; from += 8192) {
+    text += String.fromCharCode.apply(null, heap.subarray(from, Math.min(end, from + 8192)));
+  }
+  return text;
+}
+
+// A call of the module's entry point NAME with texts: its answer, and that answer's JSON read.
+const callText = (name, ...args) => readText(page.module[`_${name}`](...writeTexts(args)));
+const call = (name, ...args) => JSON.parse(callText(name, ...args));
+page.call = call;
+
+// A press's steps as the module writes them (page_fields.h): kinds and texts between separators,
+// a separator inside a text escaped. Splitting is quicker than JSON; a text with an escape in it
+// is read character by character.
+function splitSteps(answer) {
+  if (!answer.includes('\x1b')) return answer === '' ? [] : answer.split('\x1e').map((s) => s.split('\x1f'));
+  const steps = [];
+  let parts = [''];
+  for (let i = 0; i < answer.length; ++i) {
+    const c = answer[i];
+    if (c === '\x1b') {
+      parts[parts.length - 1] += answer[++i];
+    } else if (c === '\x1e') {
+      steps.push(parts);
+      parts = [''];
+    } else if (c === '\x1f') {
+      parts.push('');
+    } else {
+      parts[parts.length - 1] += c;
+    }
+  }
+  steps.push(parts);
+  return steps;
+}
+
+function readSteps(answer) {
+  if (answer[0] === 'e') throw new Error(answer.slice(1));
+  const steps = splitSteps(answer);
+  for (let i = 0; i < steps.length; ++i) {
+    const parts = steps[i];
+    const kind = parts[0][0];
+    parts[0] = parts[0].slice(1);
+    steps[i] = kind === 's' ? { set: parts } : kind === 'm' ? { message: parts[0] } : { failure: parts[0] };
+  }
+  return steps;
 }
 
 // --- The window -----------------------------------------------------------------------------
@@ -38,10 +125,19 @@ function showBox(text, failure) {
   });
 }
 
+// A field's text as a press hands it over: its own separators escaped by U+001B.
+const ESCAPED = /[\x1b\x1f]/;
+const escapeText = (text) => (ESCAPED.test(text) ? text.replace(/[\x1b\x1f]/g, '\x1b$&') : text);
+
 // The command of a press: the fields' texts as typed go to the module, which runs the command
 // and hands back its steps.
-page.run = (button) => call('ts_press', button,
-                            JSON.stringify(page.inputs.map((input) => input.value))).steps;
+page.run = (button) => {
+  let joined = '';
+  for (let i = 0; i < page.inputs.length; ++i) {
+    joined += (i > 0 ? SEPARATOR : '') + escapeText(page.inputs[i].value);
+  }
+  return readSteps(callText('ts_press', button, joined));
+};
 
 // A press: the command's steps in its order, waiting at each message until it is closed, as the
 // window's command waits at its boxes.
