@@ -1,6 +1,7 @@
 #include "toolpath/path_cut.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -64,21 +65,21 @@ PathMove Worn(const PathMove& move, const swept::CutterSolid& c, double by,
 
 CutMove Prepare(const PathMove& move, const CutRequest& request)
 {
-    // The machined solid of a move is that of a straight one: an arc's or a curve's would be
-    // its chord's, a wrong answer.
-    if (move.path.kind != swept::TipPath::Kind::Line)
-        throw PathError(LineText(move.line) + "the tip moves on an arc or a NURBS curve here, " +
-                        "and cut takes straight moves only");
     CutMove m{move, MoveCutter(move, request.cutter, request.fluteLength), nullptr, nullptr,
               !move.rapid || request.rapids};
+    const bool straight = move.path.kind == swept::TipPath::Kind::Line;
     try {
         m.solid = std::make_shared<const machined::MachinedMove>(m.cutter, ToPose(move.from),
-                                                                 ToPose(move.to));
+                                                                 ToPose(move.to), move.path);
         if (!m.cuts) {
             swept::CutterSolid c;
-            const PathMove w = Worn(move, m.cutter, kContactShare * (m.cutter.R + m.cutter.r), c);
-            m.worn =
-                std::make_shared<const machined::MachinedMove>(c, ToPose(w.from), ToPose(w.to));
+            const double by = kContactShare * (m.cutter.R + m.cutter.r);
+            const PathMove w = Worn(move, m.cutter, by, c);
+            // On an arc or a curve the worn solid rides `by` up the axis from the same path.
+            m.worn = straight ? std::make_shared<const machined::MachinedMove>(c, ToPose(w.from),
+                                                                               ToPose(w.to))
+                              : std::make_shared<const machined::MachinedMove>(
+                                    c, ToPose(move.from), ToPose(move.to), move.path, by);
         }
     } catch (const swept::SweepError& e) {
         throw PathError(LineText(move.line) + e.what());
@@ -189,15 +190,21 @@ CutPlan PlanCut(const MoveSource& moves, const CutRequest& request, std::size_t 
         const CutMove m = Prepare(move, request);
         ++plan.moves;
         (m.cuts ? plan.cutting : plan.rapids) += 1;
-        for (const PathPose* p : {&move.from, &move.to}) {
-            s.z0 = std::min(s.z0, p->tip[2]);
-            s.z1 = std::max(s.z1, p->tip[2]);
+        // An arc or a curve bulges beyond its ends: its tip's whole range, as two tips.
+        std::array<std::array<double, 3>, 2> tips{move.from.tip, move.to.tip};
+        if (move.path.kind != swept::TipPath::Kind::Line) {
+            const machined::MachinedMove::TipBox b = m.solid->TipRange();
+            tips = {{{b.low.x, b.low.y, b.low.z}, {b.high.x, b.high.y, b.high.z}}};
+        }
+        for (const std::array<double, 3>& tip : tips) {
+            s.z0 = std::min(s.z0, tip[2]);
+            s.z1 = std::max(s.z1, tip[2]);
             if (!m.cuts) continue;
             const double reach = m.cutter.R + m.cutter.r;
-            s.x0 = std::min(s.x0, p->tip[0] - reach);
-            s.x1 = std::max(s.x1, p->tip[0] + reach);
-            s.y0 = std::min(s.y0, p->tip[1] - reach);
-            s.y1 = std::max(s.y1, p->tip[1] + reach);
+            s.x0 = std::min(s.x0, tip[0] - reach);
+            s.x1 = std::max(s.x1, tip[0] + reach);
+            s.y0 = std::min(s.y0, tip[1] - reach);
+            s.y1 = std::max(s.y1, tip[1] + reach);
         }
     }
     if (request.stock) {

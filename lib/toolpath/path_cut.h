@@ -67,11 +67,12 @@ struct CutPlan {
 };
 
 // Reads the whole path and checks every move as the cut takes it, then lays out the stock and the
-// grid. The stock a path gives is the box of its cutting moves' tips grown by each one's R + r in
-// x and y, from the lowest to the highest tip of all its moves, rapids included. PathError ("line
-// N: ...") for the first statement or move that cannot be cut; InputError for a path without a
-// cutting move to give the stock, a tile outside the grid, or a block of nodes that `bytesPerNode`
-// each cannot be held in this machine's memory (their count said).
+// grid. The stock a path gives is the box of its cutting moves' tips (over an arc or a curve,
+// every tip on it) grown by each one's R + r in x and y, from the lowest to the highest tip of all
+// its moves, rapids included. PathError ("line N: ...") for the first statement or move that
+// cannot be cut; InputError for a path without a cutting move to give the stock, a tile outside
+// the grid, or a block of nodes that `bytesPerNode` each cannot be held in this machine's memory
+// (their count said).
 CutPlan PlanCut(const MoveSource& moves, const CutRequest& request, std::size_t bytesPerNode,
                 const CutNames& names = kCutOptionNames);
 

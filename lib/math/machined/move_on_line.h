@@ -21,6 +21,14 @@
 // cut into pieces over which the axis turns by at most kPieceTurn, and the pieces' answers taken
 // together.
 //
+// On an arc or a NURBS curve the tip's direction turns as well, and the same holds piece by
+// piece: the move is cut where both the axis and the tip's direction turn by at most kPieceTurn
+// and the tip runs at most the cutter's radius R + r, so that each piece, as a turning-axis
+// piece of a straight move, has one lowest instant on a line; its bounds hold the solid
+// rigorously (on an arc the chord's deviation from the arc, on a curve the convex hull of the
+// piece's own control points). That one bracket then suffices is, as for the turning axis, what
+// the tests against dense sampling show, not a theorem.
+//
 // Every function here is pure and thread-safe: a front runs moves and lines on every core.
 
 #include <cmath>
@@ -37,8 +45,11 @@ namespace machined {
 
 using swept::Pose;
 
-// The most the axis turns over one piece of a move, in radians.
+// The most the axis, and the tip's direction, turn over one piece of a move, in radians.
 inline const double kPieceTurn = 4 * std::atan(1.0) / 180;
+
+// The most pieces a move is cut into: a helix of some 2900 turns.
+inline constexpr std::size_t kMaxPieces = std::size_t{1} << 20;
 
 // A rectangle in x and y and a height: the swept solid lies in the rectangle and above the height.
 struct Bounds {
@@ -57,9 +68,23 @@ public:
     // r = 0 allowed).
     MachinedMove(const CutterSolid& cutter, const Pose& p0, const Pose& p1);
 
+    // The same, the tip on `path` (a Line: the move above, bit for bit), and the solid `lift`
+    // up its axis from the path's tip at every instant (0: on it; a worn solid's place). Throws
+    // SweepError too for a path that is not one (as SweepMove refuses it), a lift below 0 or not
+    // finite, or a move that would be cut into more than kMaxPieces pieces.
+    MachinedMove(const CutterSolid& cutter, const Pose& p0, const Pose& p1,
+                 const swept::TipPath& path, double lift = 0);
+
     const Bounds& bounds() const { return bounds_; }
     // The number of pieces the move is solved in.
     std::size_t pieces() const { return pieces_.size(); }
+
+    // The box of the path's tip over the move: its two ends on a line; on an arc or a curve
+    // also where a coordinate of the tip turns back within the move, found by bisection.
+    struct TipBox {
+        Vec3 low, high;
+    };
+    TipBox TipRange() const;
 
     // The lowest point of the swept solid on the vertical line through (x, y), if the line
     // meets it below `ceiling`; nullopt otherwise (a point at or above the ceiling may be
@@ -71,12 +96,16 @@ private:
     struct Instant {
         double tau;
         Vec3 tip, axis;
+        Vec3 velocity;  // the tip's
     };
     struct Piece {
         Instant from, to;
         Bounds start, end;  // the boxes of the solid at its two ends
         double slack;       // how far the solid may stray from their chord, rounding included
         Bounds bounds;      // the two boxes and the slack together
+        // The solid at s of the piece lies in the chord's box there, (1 - s) start + s end, grown
+        // by the slack; else (a curve's) only in `bounds`.
+        bool narrows = true;
     };
     struct Sample {
         double tau;
@@ -84,12 +113,15 @@ private:
         double z;
         double grazing;  // -n . v
     };
+    void StraightPieces();
+    void PathPieces();
     Instant InstantAt(double tau) const;
     Sample Evaluate(const Instant& at, double x, double y) const;
     void Solve(const Piece& piece, double x, double y, double ceiling,
                std::optional<MoveLowest>& best) const;
 
     CutterSolid cutter_;
+    double lift_ = 0;
     swept::detail::Motion motion_;
     std::vector<Piece> pieces_;
     Bounds bounds_;

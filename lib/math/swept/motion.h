@@ -51,4 +51,10 @@ double TipSpeed(const Motion& m);
 // Nothing moves: no turn, and the tip stays where it is.
 bool Still(const Motion& m);
 
+// The steps a curve's part needs, sampled a few times in each knot span it crosses: at no
+// sample is the tip's chord longer than `spacing` per step or its tangent's turn more than
+// `degree` (radians), the turn's own count left in byTurn. SweepError where the curve's points
+// leave the range of doubles.
+double CurveSteps(const Motion& m, double spacing, double degree, double& byTurn);
+
 }  // namespace swept::detail

@@ -80,51 +80,6 @@ private:
     Strips strips_;
 };
 
-// The steps a curve's part needs, sampled a few times in each knot span it crosses: at no
-// sample is the tip's chord longer than `spacing` per step or its tangent's turn more than
-// `degree`, the turn's own count left in byTurn.
-double CurveSteps(const Motion& m, double spacing, double degree, double& byTurn)
-{
-    constexpr int kSamples = 32;
-    const TipPath& path = m.path;
-    const std::vector<double>& U = path.curve->Knots();
-    const double width = path.last - path.first;
-    double byTip = 0;
-    byTurn = 0;
-    for (std::size_t span = m.spanFirst; span <= m.spanLast; ++span) {
-        const double from = std::max(path.first, U[span]), to = std::min(path.last, U[span + 1]);
-        if (!(from < to)) continue;
-        // The samples' tau, exact at the span's ends.
-        const auto tauOf = [&](int i) {
-            const double u = i == kSamples ? to : from + (to - from) * i / kSamples;
-            return (u - path.first) / width;
-        };
-        double tau0 = tauOf(0);
-        Vec3 p0 = TipAt(m, tau0), v0 = TipVelocityAt(m, tau0);
-        for (int i = 1; i <= kSamples; ++i) {
-            const double tau1 = tauOf(i);
-            const Vec3 p1 = TipAt(m, tau1), v1 = TipVelocityAt(m, tau1);
-            if (!Finite(p1) || !Finite(v1) || !Within(p1))
-                throw SweepError("a curve's points leave the range of doubles");
-            const double dtau = tau1 - tau0;
-            if (dtau > 0) {
-                byTip = std::max(byTip, Length(Sub(p1, p0)) / spacing / dtau);
-                const double a = Length(v0), b = Length(v1);
-                if (a > 0 && b > 0) {
-                    const Vec3 ua = Scale(v0, 1 / a), ub = Scale(v1, 1 / b);
-                    const double turn = std::atan2(Norm(Cross(ua, ub)), Dot(ua, ub));
-                    byTurn = std::max(byTurn, turn / degree / dtau);
-                }
-            }
-            tau0 = tau1;
-            p0 = p1;
-            v0 = v1;
-        }
-    }
-    byTurn = std::ceil(byTurn - 1e-9);
-    return std::ceil(byTip);
-}
-
 }  // namespace
 
 std::uint64_t DefaultSteps(const CutterSolid& cutter, const Pose& p0, const Pose& p1)

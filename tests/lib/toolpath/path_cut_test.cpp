@@ -241,6 +241,129 @@ TEST(PathCut, ARapidIsNamedWhereItRunsIntoMaterialOnly)
     }
 }
 
+swept::TipPath ArcPath(double cx, double cy, double z, double radius, double fromDegrees,
+                       double turnDegrees, bool clockwise = false)
+{
+    const double deg = 4 * std::atan(1.0) / 180;
+    swept::TipPath p;
+    p.kind = swept::TipPath::Kind::Arc;
+    p.centre = {cx, cy, z};
+    p.normal = {0, 0, clockwise ? -1.0 : 1.0};
+    p.start = {std::cos(fromDegrees * deg), std::sin(fromDegrees * deg), 0};
+    p.turn = turnDegrees * deg;
+    p.rho0 = p.rho1 = radius;
+    return p;
+}
+
+// A move on the path, its poses' tips the path's ends.
+PathMove OnPath(std::size_t index, const swept::TipPath& path, bool rapid = false)
+{
+    const swept::Pose up{{}, {0, 0, 1}};
+    PathMove m;
+    m.index = index;
+    m.line = index + 2;
+    for (auto [pose, tau] : {std::pair{&m.from, 0.0}, std::pair{&m.to, 1.0}}) {
+        const swept::Vec3 t = swept::PoseAt(up, up, path, tau).tip;
+        *pose = Pose(t.x, t.y, t.z);
+    }
+    m.path = path;
+    m.rapid = rapid;
+    return m;
+}
+
+// An arc and a curve: the stock holds the tip's whole range, not only the ends, and each node is
+// the lowest of the moves' own solids on their paths, the same for any number of jobs.
+TEST(PathCut, ArcsAndCurvesAreCutOnTheirPathsAndTheStockHoldsTheirBulge)
+{
+    std::vector<PathMove> moves{OnPath(0, ArcPath(0, 0, 0, 10, 0, 180))};
+    // A half circle standing in the plane y = 12, dipping 3 below its ends.
+    swept::TipPath dip = ArcPath(0, 0, 0, 3, 180, 180);
+    dip.centre = {0, 12, 0};
+    dip.normal = {0, -1, 0};
+    dip.start = {-1, 0, 0};
+    moves.push_back(OnPath(1, dip));
+    auto curve = std::make_shared<const swept::NurbsCurve>(
+        2, std::vector<double>{0, 0, 0, 1, 1, 1},
+        std::vector<swept::Vec3>{{10, -4, 0}, {0, -12, 1}, {-10, -4, 0}},
+        std::vector<double>{1, 2, 1});
+    swept::TipPath along;
+    along.kind = swept::TipPath::Kind::Curve;
+    along.curve = curve;
+    moves.push_back(OnPath(2, along));
+    CutRequest request;
+    request.cutter = {{1, 2}};
+    const CutPlan own = Plan(moves, request);
+    // The half circle reaches y = 10, the dip z = -3, the curve (weight 2 in the middle) y = -28/3
+    // at its middle, where its height is 2/3.
+    EXPECT_NEAR(own.stock.x0, -13, 1e-12);
+    EXPECT_NEAR(own.stock.x1, 13, 1e-12);
+    EXPECT_NEAR(own.stock.y0, -28.0 / 3 - 3, 1e-12);
+    EXPECT_NEAR(own.stock.y1, 15, 1e-12);
+    EXPECT_NEAR(own.stock.z0, -3, 1e-12);
+    EXPECT_NEAR(own.stock.z1, 2.0 / 3, 1e-12);
+
+    request.grid = 0.1;
+    request.stock = calculator::Stock{-14, -14, -4, 14, 16, 1};
+    const CutPlan plan = Plan(moves, request);
+    const std::vector<double> one = Heights(moves, request, plan, 1);
+    EXPECT_EQ(Heights(moves, request, plan, 5), one);
+    const swept::CutterSolid c{1, 2, calculator::DefaultFluteLength(1, 2)};
+    std::vector<machined::MachinedMove> solids;
+    for (const PathMove& m : moves) solids.emplace_back(c, ToSwept(m.from), ToSwept(m.to), m.path);
+    std::mt19937_64 pick(4);
+    std::uniform_int_distribution<std::uint64_t> node(0, one.size() - 1);
+    int cut = 0;
+    for (int k = 0; k < 3000; ++k) {
+        const std::uint64_t n = node(pick);
+        const double x = plan.grid.X(n % plan.grid.nx), y = plan.grid.Y(n / plan.grid.nx);
+        double want = request.stock->z1;
+        for (const auto& s : solids)
+            if (const auto low = s.Lowest(x, y)) want = std::min(want, low->z);
+        want = std::max(want, request.stock->z0);
+        EXPECT_EQ(one[n], want) << x << ", " << y;
+        if (want < request.stock->z1) ++cut;
+    }
+    EXPECT_GT(cut, 100);
+}
+
+// A rapid on an arc meets what lies along its arc, not along its chord: after a cut along the
+// chord it runs into the stock around the arc's bulge; back along the arc a cut has left, it
+// meets nothing.
+TEST(PathCut, ARapidOnAnArcIsNamedWhereItsArcRunsIntoMaterial)
+{
+    CutRequest request;
+    request.cutter = {{2, 1}};
+    request.stock = calculator::Stock{-10, -10, -2, 10, 10, 1};
+    request.grid = 0.1;
+    const std::vector<PathMove> along =
+        Path({{Pose(5, 0, -0.5), false}, {Pose(-5, 0, -0.5), false}});
+    struct Row {
+        std::string name;
+        std::vector<PathMove> moves;
+        bool contact;
+    };
+    std::vector<PathMove> chord = along;
+    chord.push_back(OnPath(1, ArcPath(0, 0, -0.5, 5, 180, 180, true), true));
+    std::vector<PathMove> back{OnPath(0, ArcPath(0, 0, -0.5, 5, 0, 180)),
+                               OnPath(1, ArcPath(0, 0, -0.5, 5, 180, 180, true), true)};
+    const Row rows[] = {{"after its chord", chord, true}, {"back along its own arc", back, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CutPlan plan = Plan(row.moves, request);
+        std::vector<calculator::RapidContact> rapids;
+        Heights(row.moves, request, plan, 3, &rapids);
+        ASSERT_EQ(rapids.size(), row.contact ? 1u : 0u);
+        if (!row.contact) continue;
+        EXPECT_EQ(rapids[0].move, 1u);
+        EXPECT_EQ(rapids[0].line, 3u);
+        // The stock's top, 1, down to the tip's -0.5, where the arc runs beyond the groove, more
+        // than R + r from the chord.
+        EXPECT_NEAR(rapids[0].depth, 1.5, 1e-12);
+        const double x = std::clamp(rapids[0].x, -5.0, 5.0);
+        EXPECT_GT(std::hypot(rapids[0].x - x, rapids[0].y), 3);
+    }
+}
+
 TEST(PathCut, TheReportsFiguresAgainstTheDesign)
 {
     CutPlan plan;

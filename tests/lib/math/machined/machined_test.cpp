@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "math/machined/cutter_on_line.h"
@@ -113,18 +115,59 @@ RefPoint ReferenceAtPose(const CutterSolid& c, Vec3 tip, Vec3 axis, double x, do
     return p;
 }
 
-// The motion from its definition: the tip on the line, the axis by the standard slerp.
+// The basis function N_{i,p}(u) of a curve's knots by the Cox-de Boor recursion, the last
+// knot's span closed so that the curve reaches its end.
+double Basis(const std::vector<double>& U, std::size_t i, std::size_t p, double u)
+{
+    if (p == 0) {
+        if (U[i] <= u && u < U[i + 1]) return 1;
+        return u == U.back() && U[i] < U[i + 1] && U[i + 1] == U.back() ? 1 : 0;
+    }
+    double value = 0;
+    if (U[i + p] > U[i]) value += (u - U[i]) / (U[i + p] - U[i]) * Basis(U, i, p - 1, u);
+    if (U[i + p + 1] > U[i + 1])
+        value += (U[i + p + 1] - u) / (U[i + p + 1] - U[i + 1]) * Basis(U, i + 1, p - 1, u);
+    return value;
+}
+
+// The tip at tau from the path's definition: an arc's centre, plane, turn and its radius and
+// height linear in s; a curve as the weighted sum of its points over its basis.
+Vec3 PathTip(const swept::TipPath& path, const Pose& p0, const Pose& p1, double tau)
+{
+    using Kind = swept::TipPath::Kind;
+    if (path.kind == Kind::Line) return Add(p0.tip, Mul(Sub(p1.tip, p0.tip), tau));
+    const double s = path.first + (path.last - path.first) * tau;
+    if (path.kind == Kind::Arc) {
+        const double angle = path.turn * s, rho = path.rho0 + (path.rho1 - path.rho0) * s;
+        const Vec3 side = Cross(path.normal, path.start);
+        const Vec3 radial = Add(Mul(path.start, std::cos(angle)), Mul(side, std::sin(angle)));
+        return Add(Add(path.centre, Mul(radial, rho)),
+                   Mul(path.normal, path.height0 + (path.height1 - path.height0) * s));
+    }
+    const swept::NurbsCurve& c = *path.curve;
+    Vec3 sum;
+    double weight = 0;
+    for (std::size_t i = 0; i < c.Points().size(); ++i) {
+        const double N = Basis(c.Knots(), i, c.Degree(), s) * c.Weights()[i];
+        sum = Add(sum, Mul(c.Points()[i], N));
+        weight += N;
+    }
+    return Mul(sum, 1 / weight);
+}
+
+// The motion from its definition: the tip on its path, the axis by the standard slerp.
 struct Motion {
     Pose p0, p1;
+    swept::TipPath path;
     double angle;
 
-    Motion(Pose a, Pose b) : p0(a), p1(b)
+    Motion(Pose a, Pose b, swept::TipPath along = {}) : p0(a), p1(b), path(std::move(along))
     {
         p0.axis = Unit(p0.axis);
         p1.axis = Unit(p1.axis);
         angle = std::atan2(Len(Cross(p0.axis, p1.axis)), Dot(p0.axis, p1.axis));
     }
-    Vec3 Tip(double tau) const { return Add(p0.tip, Mul(Sub(p1.tip, p0.tip), tau)); }
+    Vec3 Tip(double tau) const { return PathTip(path, p0, p1, tau); }
     Vec3 Axis(double tau) const
     {
         if (angle == 0) return p0.axis;
@@ -136,9 +179,9 @@ struct Motion {
 // The reference over a move: `instants` sampled, the best refined by golden section between its
 // neighbours.
 RefPoint ReferenceOverMove(const CutterSolid& c, const Pose& p0, const Pose& p1, double x, double y,
-                           int instants = 1500)
+                           int instants = 1500, const swept::TipPath& path = {})
 {
-    const Motion m(p0, p1);
+    const Motion m(p0, p1, path);
     auto at = [&](double tau) { return ReferenceAtPose(c, m.Tip(tau), m.Axis(tau), x, y); };
     RefPoint best;
     int bestIndex = -1;
@@ -338,7 +381,46 @@ struct Move {
     CutterSolid cutter;
     Pose from, to;
     std::vector<std::pair<double, double>> lines = {};
+    swept::TipPath path = {};
 };
+
+swept::TipPath Arc(Vec3 centre, Vec3 normal, Vec3 start, double turnDegrees, double rho0,
+                   double rho1, double height0 = 0, double height1 = 0)
+{
+    swept::TipPath p;
+    p.kind = swept::TipPath::Kind::Arc;
+    p.centre = centre;
+    p.normal = Unit(normal);
+    p.start = Unit(Sub(start, Mul(p.normal, Dot(start, p.normal))));
+    p.turn = turnDegrees * kDeg;
+    p.rho0 = rho0;
+    p.rho1 = rho1;
+    p.height0 = height0;
+    p.height1 = height1;
+    return p;
+}
+
+swept::TipPath Curve(unsigned degree, std::vector<double> knots, std::vector<Vec3> points,
+                     std::vector<double> weights = {})
+{
+    if (weights.empty()) weights.assign(points.size(), 1);
+    swept::TipPath p;
+    p.kind = swept::TipPath::Kind::Curve;
+    p.curve = std::make_shared<const swept::NurbsCurve>(degree, std::move(knots), std::move(points),
+                                                        std::move(weights));
+    p.first = p.curve->First();
+    p.last = p.curve->Last();
+    return p;
+}
+
+// A move whose tip runs on the path, its poses' tips the path's ends.
+Move OnPath(std::string name, CutterSolid cutter, swept::TipPath path, Vec3 a0, Vec3 a1)
+{
+    const Pose p0{{}, a0}, p1{{}, a1};
+    return {
+        std::move(name), cutter, {PathTip(path, p0, p1, 0), a0}, {PathTip(path, p0, p1, 1), a1}, {},
+        std::move(path)};
+}
 
 std::vector<Move> Moves()
 {
@@ -395,6 +477,35 @@ std::vector<Move> Moves()
          {{-0.36158638503424956, -6.2369806897623805, -0.47523585645503347},
           {0.14339820523562627, 0.12197776939659628, 0.98211933007564411}},
          {{-0.044766930286908035, -6.5184151642341739}}},
+        OnPath("arc_in_xy_bull_nose", bull, Arc({1, 2, 0}, up, {1, 0, 0}, 120, 8, 8), up, up),
+        OnPath("full_circle_ball", ball, Arc({0, 0, -1}, up, {0, 1, 0}, 360, 6, 6), up, up),
+        OnPath("clockwise_arc_flat_end", flat, Arc({0, 0, 0}, {0, 0, -1}, {1, 1, 0}, 75, 5, 5), up,
+               up),
+        OnPath("helix_flat_end", flat, Arc({0, 0, 0}, up, {1, 0, 0}, 540, 5, 5, 0, -3), up, up),
+        OnPath("helix_ball_tilted", ball, Arc({0, 0, 0}, up, {0, -1, 0}, 400, 4, 4, 1, -2),
+               Tilted(15, 30), Tilted(15, 30)),
+        OnPath("flat_spiral_bull_nose", bull, Arc({0, 0, 0}, up, {1, 0, 0}, 720, 2, 9), up, up),
+        OnPath("spiral_out_of_the_centre_ball", ball, Arc({1, 1, 0}, up, {1, 0, 0}, 300, 0, 6), up,
+               up),
+        OnPath("arc_in_a_tilted_plane", small, Arc({0, 0, 0}, Tilted(40, 60), {1, 0, 0}, 200, 6, 6),
+               up, up),
+        OnPath("arc_with_a_turning_axis", bull, Arc({0, 0, 0}, up, {1, 0, 0}, 90, 7, 7),
+               Tilted(10, 0), Tilted(30, 90)),
+        OnPath("flat_end_arc_turning_axis", flat, Arc({0, 0, 0}, up, {0, 1, 0}, 160, 5, 3, 0, 1),
+               Tilted(25, 200), Tilted(5, 90)),
+        OnPath("cubic_curve_of_three_spans", bull,
+               Curve(3, {0, 0, 0, 0, 1, 2, 3, 3, 3, 3},
+                     {{0, 0, 0}, {4, 3, 0.5}, {8, -3, 0}, {12, 4, -0.5}, {16, -2, 0}, {20, 0, 0}}),
+               Tilted(10, 90), Tilted(10, 90)),
+        OnPath(
+            "rational_quarter_circle_ball", ball,
+            Curve(2, {0, 0, 0, 1, 1, 1}, {{8, 0, 0}, {8, 8, 0}, {0, 8, 0}}, {1, std::sqrt(0.5), 1}),
+            up, Tilted(20, 45)),
+        OnPath(
+            "rational_cubic_flat_end", flat,
+            Curve(3, {0, 0, 0, 0, 0.4, 1, 1, 1, 1},
+                  {{0, 0, 1}, {3, 5, 0}, {6, -4, 0}, {10, 6, -1}, {12, 0, 0}}, {1, 3, 0.4, 2, 1}),
+            Tilted(15, 0), Tilted(20, 270)),
     };
 }
 
@@ -405,7 +516,7 @@ class EveryMove : public testing::TestWithParam<Move> {};
 TEST_P(EveryMove, LowestOnEachLineAsDenseSamplingFindsIt)
 {
     const Move& m = GetParam();
-    const MachinedMove move(m.cutter, m.from, m.to);
+    const MachinedMove move(m.cutter, m.from, m.to, m.path);
     const auto& b = move.bounds();
     const double Rc = m.cutter.R + m.cutter.r;
     std::mt19937_64 rng(std::hash<std::string>{}(m.name));
@@ -414,8 +525,8 @@ TEST_P(EveryMove, LowestOnEachLineAsDenseSamplingFindsIt)
     std::vector<std::pair<double, double>> lines;
     for (int k = 0; k < 16; ++k)
         lines.push_back({b.x0 + along(rng) * (b.x1 - b.x0), b.y0 + along(rng) * (b.y1 - b.y0)});
-    for (double t : {0.0, 0.37, 1.0}) {
-        const Vec3 p = Add(m.from.tip, Mul(Sub(m.to.tip, m.from.tip), t));
+    for (double t : {0.0, 0.37, 0.61, 1.0}) {
+        const Vec3 p = PathTip(m.path, m.from, m.to, t);
         lines.push_back({p.x, p.y});
         lines.push_back({p.x + 0.3 * Rc, p.y - 0.2 * Rc});
     }
@@ -424,7 +535,7 @@ TEST_P(EveryMove, LowestOnEachLineAsDenseSamplingFindsIt)
     for (const auto& [x, y] : lines) {
         SCOPED_TRACE("line " + std::to_string(x) + ", " + std::to_string(y));
         const auto got = move.Lowest(x, y);
-        const RefPoint want = ReferenceOverMove(m.cutter, m.from, m.to, x, y);
+        const RefPoint want = ReferenceOverMove(m.cutter, m.from, m.to, x, y, 1500, m.path);
         ASSERT_EQ(got.has_value(), want.meets) << (got ? got->z : want.z);
         if (!got) continue;
         ++met;
@@ -475,6 +586,68 @@ TEST(MachinedMove, RandomMovesAsDenseSamplingFindsThem)
         }
     }
     EXPECT_GT(met, 40);
+}
+
+// Arcs and curves drawn at random: circles' arcs, helices and spirals in planes leaning up to 50
+// degrees, turning up to a turn and a half; curves of degree 1 to 4 with weights from 0.3 to 3;
+// every kind of cutter, axes leaning up to 30 degrees and turning up to 40 in a move.
+TEST(MachinedMove, RandomArcsAndCurvesAsDenseSamplingFindThem)
+{
+    std::mt19937_64 rng(2027);
+    std::uniform_real_distribution<double> unit(-1, 1), share(0, 1);
+    int met = 0;
+    for (int k = 0; k < 24; ++k) {
+        CutterSolid c{3 * share(rng), share(rng) < 0.25 ? 0 : 0.5 + 2 * share(rng), 0};
+        c.fluteLength = c.r + 2 + 10 * share(rng);
+        const Vec3 a0 = Tilted(30 * share(rng), 360 * share(rng));
+        const Vec3 across = Unit(Cross(a0, {unit(rng), unit(rng), unit(rng)}));
+        const double turn = 40 * kDeg * share(rng) * (k % 3 == 0 ? 0 : 1);
+        const Vec3 a1 = Add(Mul(a0, std::cos(turn)), Mul(across, std::sin(turn)));
+        swept::TipPath path;
+        if (k % 2 == 0) {
+            const double rho0 = k % 8 == 2 ? 0 : 1 + 8 * share(rng);
+            const double rho1 = k % 4 == 0 ? rho0 : 8 * share(rng);
+            path = Arc({5 * unit(rng), 5 * unit(rng), unit(rng)},
+                       Tilted(50 * share(rng), 360 * share(rng)), {unit(rng), unit(rng), unit(rng)},
+                       10 + 530 * share(rng), rho0, rho1, 0, k % 6 == 4 ? 4 * unit(rng) : 0);
+        } else {
+            const unsigned degree = 1 + static_cast<unsigned>(4 * share(rng));
+            const std::size_t points = degree + 1 + static_cast<std::size_t>(4 * share(rng));
+            std::vector<double> knots(degree + 1, 0);
+            for (std::size_t i = degree + 1; i < points; ++i)
+                knots.push_back(knots.back() + 0.2 + share(rng));
+            knots.insert(knots.end(), degree + 1, knots.back() + 0.2 + share(rng));
+            std::vector<Vec3> P;
+            std::vector<double> w;
+            Vec3 at{5 * unit(rng), 5 * unit(rng), 0};
+            for (std::size_t i = 0; i < points; ++i) {
+                P.push_back(at);
+                at = Add(at, {6 * unit(rng), 6 * unit(rng), unit(rng)});
+                w.push_back(k % 4 == 1 ? 1 : 0.3 + 2.7 * share(rng));
+            }
+            path = Curve(degree, knots, P, w);
+        }
+        const Move m = OnPath("random", c, path, a0, a1.z > 0.3 ? a1 : a0);
+        const MachinedMove move(c, m.from, m.to, m.path);
+        const auto& b = move.bounds();
+        for (int i = 0; i < 6; ++i) {
+            // Half of them near the tip's path, where the cutter meets most lines.
+            double x = b.x0 + share(rng) * (b.x1 - b.x0), y = b.y0 + share(rng) * (b.y1 - b.y0);
+            if (i % 2 == 0) {
+                const Vec3 p = PathTip(m.path, m.from, m.to, share(rng));
+                x = p.x + (c.R + c.r) * unit(rng);
+                y = p.y + (c.R + c.r) * unit(rng);
+            }
+            SCOPED_TRACE("move " + std::to_string(k) + " line " + std::to_string(i));
+            const auto got = move.Lowest(x, y);
+            const RefPoint want = ReferenceOverMove(c, m.from, m.to, x, y, 1500, m.path);
+            ASSERT_EQ(got.has_value(), want.meets);
+            if (!got) continue;
+            ++met;
+            EXPECT_LE(NormalError(got->z, want), 1e-9 * (c.R + c.r));
+        }
+    }
+    EXPECT_GT(met, 60);
 }
 
 // Three-axis moves whose swept solid is known in closed form: an upright cutter moving level
@@ -533,14 +706,14 @@ TEST(MachinedMove, ACeilingLeavesOnlyWhatLiesBelowIt)
 TEST(MachinedMove, TheBoundsHoldTheSweptSolid)
 {
     for (const Move& m : Moves()) {
-        const MachinedMove move(m.cutter, m.from, m.to);
+        const MachinedMove move(m.cutter, m.from, m.to, m.path);
         const auto& b = move.bounds();
         const double margin = 1e-6;
         for (double t = 0; t <= 1; t += 0.125) {
             const double x = b.x0 + t * (b.x1 - b.x0), y = b.y0 + t * (b.y1 - b.y0);
             for (const auto& [px, py] : {std::pair{b.x0 - margin, y}, std::pair{b.x1 + margin, y},
                                          std::pair{x, b.y0 - margin}, std::pair{x, b.y1 + margin}})
-                EXPECT_FALSE(ReferenceOverMove(m.cutter, m.from, m.to, px, py, 300).meets)
+                EXPECT_FALSE(ReferenceOverMove(m.cutter, m.from, m.to, px, py, 300, m.path).meets)
                     << m.name << " at " << px << ", " << py;
         }
     }

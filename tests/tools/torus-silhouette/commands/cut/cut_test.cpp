@@ -228,6 +228,37 @@ TEST_F(CutFiles, AFlatEndMillLeavesItsFloorAsWideAsItself)
     EXPECT_EQ(floor, 25 * 33);
 }
 
+// A ball end mill around a full CIRCLE at a constant height leaves the tube of its ball about
+// the circle: at a node d from the circle of its tip, r - sqrt(r^2 - d^2) above the tip. The
+// stock the path gives holds the whole circle, not only its ends.
+TEST_F(CutFiles, AFullCircleGrooveIsTheBallsTubeAboutTheCircle)
+{
+    const std::string apt = write("circle.cl",
+                                  "CUTTER/6, 3\nGOTO/10, 0, -1\nCIRCLE/0, 0, -1, 0, 0, 1, 10\n"
+                                  "GOTO/10, 0, -1\n");
+    const Run run = Cut({apt, "--stock=-14,-14,-1,14,14,2", "--grid", "0.1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const double r = 3;
+    int groove = 0;
+    for (const Node& n : ReadCsv(run.out)) {
+        const double d = std::fabs(std::hypot(n.x, n.y) - 10);
+        if (d > r * (1 + 1e-9)) {
+            EXPECT_EQ(n.z, 2) << n.x << ", " << n.y;
+            continue;
+        }
+        // Along the tube's normal, whose z is sqrt(r^2 - d^2) / r (a node on its wall is held
+        // to nothing in z).
+        const double depth = std::sqrt(std::max(0.0, (r - d) * (r + d)));
+        const double want = std::min(2.0, -1 + r - depth);
+        EXPECT_LE(std::fabs(n.z - want) * depth / r, 1e-9 * r) << n.x << ", " << n.y;
+        groove += n.z < 2;
+    }
+    EXPECT_GT(groove, 30000);
+    const Run own = Cut({apt, "-o", path("own.csv")});
+    EXPECT_NE(own.err.find("torus-silhouette: stock -13,-13,-1,13,13,-1\n"), std::string::npos)
+        << own.err;
+}
+
 // A design below part of the floor and above the rest: the report's figures, the deviation's
 // columns, and exit status 1 with one line for a gouge deeper than the tolerance.
 TEST_F(CutFiles, TheDesignsDeviationAndTheReport)
@@ -328,8 +359,6 @@ TEST_F(CutFiles, RefusesBadInputWritingNothing)
     binary += std::string("\x05\0\0\0", 4) + std::string(70, '\0');
     const std::string cutShort = write("short.stl", binary);
     const std::string unreadable = write("bad.cl", "GOTO/0, 0, 0\nGOTO/1, x, 0\n");
-    const std::string arc =
-        write("arc.cl", "GOTO/10, 0, 0\nCIRCLE/0, 0, 0, 0, 0, 1, 10\nGOTO/0, 10, 0\n");
     struct Row {
         std::string name;
         std::vector<std::string> args;
@@ -343,7 +372,6 @@ TEST_F(CutFiles, RefusesBadInputWritingNothing)
         {"a tolerance below 0", {good, "--tolerance", "-0.1"}, "--tolerance"},
         {"a missing path", {path("none.cl")}, "cannot read"},
         {"a path that cannot be read", {unreadable}, "line 2: "},
-        {"an arc, cut as no chord", {arc}, "line 3: the tip moves on an arc or a NURBS curve"},
         {"a missing design", {good, "--design", path("none.stl")}, "cannot read"},
         {"a design cut short", {good, "--design", design}, "line 3: the file ends inside a facet"},
         {"a binary design cut short", {good, "--design", cutShort}, "byte 154: "},
