@@ -77,6 +77,25 @@ def test_cut_gives_the_programs_csv_and_report(
         assert part.design is None and part.deviation is None
 
 
+@needs_program
+def test_cut_follows_an_arc_as_the_program_does(tmp_path):
+    path = tmp_path / "arc.cl"
+    path.write_text("CUTTER/6, 3\nGOTO/10, 0, -1\n"
+                    "CIRCLE/0, 0, -1, 0, 0, 1, 10\nGOTO/-10, 0, -1\n")
+    stock = (-14, -14, -1, 14, 14, 2)
+    status, csv, report, _ = program_cut(
+        tmp_path, path, "--grid", 0.2, stock_option(stock))
+    assert status == 0
+    part = ts.cut(path, 0.2, stock=stock)
+    assert part.report == dict(report, stock=tuple(report["stock"]))
+    ts.write_cut(tmp_path / "python.csv", part)
+    assert (tmp_path / "python.csv").read_bytes() == csv
+    # The half circle counter-clockwise from (10, 0): the ball's bottom at
+    # (0, 10), its chord's side and the other half untouched.
+    assert part.z[120, 70] == pytest.approx(-1, abs=1e-12)
+    assert part.z[70, 70] == 2 and part.z[20, 70] == 2
+
+
 def test_a_tile_has_the_whole_grids_values():
     whole = ts.cut(DOME, 0.2, stock=DOME_STOCK, design=DESIGN)
     part = ts.cut(DOME, 0.2, stock=DOME_STOCK, design=DESIGN,
