@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
@@ -107,9 +108,10 @@ double LoadHeight(const double* at)
 
 void StoreHeight(double* at, double value) { __atomic_store(at, &value, __ATOMIC_RELAXED); }
 
-// One move's nodes, a band of its rectangle, and what it found there.
+// One move's nodes, a band of the rectangle of one run of its pieces, and what it found there.
 struct Work {
     std::shared_ptr<const CutMove> move;
+    const machined::MachinedMove::Run* run;  // the move's, or null: the whole move
     machined::NodeBlock nodes;
     bool last;  // the move's last band
 };
@@ -143,7 +145,8 @@ struct CutChunk : Chunk {
                     const double ceiling = LoadHeight(&heights[node]);
                     const double x = g.X(i);
                     if (!w.move->worn) {
-                        if (const auto lowest = solid.Lowest(x, y, ceiling))
+                        if (const auto lowest = w.run ? solid.Lowest(x, y, ceiling, *w.run)
+                                                      : solid.Lowest(x, y, ceiling))
                             found.push_back({node, lowest->z, lowest->z});
                     } else if (const auto worn = w.move->worn->Lowest(x, y, ceiling)) {
                         // The worn solid lies within the solid: it meets the line too.
@@ -263,23 +266,36 @@ std::vector<RapidContact> CutPath(const MoveSource& moves, const CutRequest& req
         open.reset();
     };
 
-    // The move being cut into bands, and the next of its rows.
+    // The move being cut into bands: the runs of its pieces that reach the block, each with
+    // its rectangle of nodes (a checked rapid, whose worn solid has runs of its own, as one);
+    // the one being cut and the next of its rows.
     std::shared_ptr<const CutMove> current;
-    machined::NodeBlock rect;
+    std::vector<std::pair<const machined::MachinedMove::Run*, machined::NodeBlock>> reached;
+    std::size_t at = 0;
     std::uint64_t nextRow = 0;
     bool more = true;
     auto nextMove = [&]() -> bool {
         PathMove move;
         while (more && moves(move)) {
             auto m = std::make_shared<const CutMove>(Prepare(move, request));
-            const machined::Bounds& b = m->solid->bounds();
-            rect = machined::NodesWithin(g, block, b.x0, b.x1, b.y0, b.y1);
-            if (rect.Empty() || !(b.z0 < plan.stock.z1)) {
+            reached.clear();
+            auto reach = [&](const machined::MachinedMove::Run* run, const machined::Bounds& b) {
+                const machined::NodeBlock rect =
+                    machined::NodesWithin(g, block, b.x0, b.x1, b.y0, b.y1);
+                if (!rect.Empty() && b.z0 < plan.stock.z1) reached.push_back({run, rect});
+            };
+            const auto& runs = m->solid->runs();
+            if (m->worn || runs.size() == 1)
+                reach(nullptr, m->solid->bounds());
+            else
+                for (const auto& run : runs) reach(&run, run.bounds);
+            if (reached.empty()) {
                 ++done;  // nothing of the block within its reach
                 continue;
             }
             current = std::move(m);
-            nextRow = rect.j0;
+            at = 0;
+            nextRow = reached[0].second.j0;
             return true;
         }
         more = false;
@@ -295,14 +311,21 @@ std::vector<RapidContact> CutPath(const MoveSource& moves, const CutRequest& req
             std::uint64_t nodes = 0;
             while (nodes < kChunkNodes) {
                 if (!current && !nextMove()) break;
+                const auto& [run, rect] = reached[at];
+                const bool lastRun = at + 1 == reached.size();
                 const std::uint64_t width = rect.Width();
                 const std::uint64_t rows =
                     std::max<std::uint64_t>(1, (kChunkNodes - nodes) / width);
                 const std::uint64_t end = std::min(rect.j1, nextRow + rows);
-                chunk->work.push_back({current, {rect.i0, rect.i1, nextRow, end}, end == rect.j1});
+                chunk->work.push_back(
+                    {current, run, {rect.i0, rect.i1, nextRow, end}, lastRun && end == rect.j1});
                 nodes += width * (end - nextRow);
                 nextRow = end;
-                if (nextRow == rect.j1) current.reset();
+                if (nextRow < rect.j1) continue;
+                if (lastRun)
+                    current.reset();
+                else
+                    nextRow = reached[++at].second.j0;
             }
             if (chunk->work.empty()) return nullptr;
             return chunk;

@@ -129,10 +129,28 @@ MachinedMove::MachinedMove(const CutterSolid& cutter, const Pose& p0, const Pose
     if (!std::isfinite(lift) || lift < 0 || lift > kLargest)
         throw swept::SweepError("a solid's lift up its axis must be from 0 to 1e100");
     motion_ = swept::detail::MakeMotion(p0, p1, path);
-    if (path.kind == swept::TipPath::Kind::Line && lift == 0)
+    if (path.kind == swept::TipPath::Kind::Line && lift == 0) {
         StraightPieces();
-    else
-        PathPieces();
+        runs_.push_back({0, pieces_.size(), bounds_});
+        return;
+    }
+    PathPieces();
+    const double grow = cutter.R + cutter.r;
+    for (std::size_t k = 0; k < pieces_.size(); ++k) {
+        const Bounds& b = pieces_[k].bounds;
+        if (!runs_.empty()) {
+            Run& run = runs_.back();
+            const Bounds& first = pieces_[run.first].bounds;
+            const Bounds both = Union(run.bounds, b);
+            if (both.x1 - both.x0 <= first.x1 - first.x0 + grow &&
+                both.y1 - both.y0 <= first.y1 - first.y0 + grow) {
+                run.end = k + 1;
+                run.bounds = both;
+                continue;
+            }
+        }
+        runs_.push_back({k, k + 1, b});
+    }
 }
 
 void MachinedMove::StraightPieces()
@@ -436,11 +454,17 @@ MachinedMove::TipBox MachinedMove::TipRange() const
 
 std::optional<MoveLowest> MachinedMove::Lowest(double x, double y, double ceiling) const
 {
+    return Lowest(x, y, ceiling, {0, pieces_.size(), bounds_});
+}
+
+std::optional<MoveLowest> MachinedMove::Lowest(double x, double y, double ceiling,
+                                               const Run& run) const
+{
     std::optional<MoveLowest> best;
-    if (x < bounds_.x0 || x > bounds_.x1 || y < bounds_.y0 || y > bounds_.y1 ||
-        !(bounds_.z0 < ceiling))
-        return best;
-    for (const Piece& piece : pieces_) {
+    const Bounds& all = run.bounds;
+    if (x < all.x0 || x > all.x1 || y < all.y0 || y > all.y1 || !(all.z0 < ceiling)) return best;
+    for (std::size_t k = run.first; k < run.end; ++k) {
+        const Piece& piece = pieces_[k];
         const Bounds& b = piece.bounds;
         const double below = best ? std::min(best->z, ceiling) : ceiling;
         if (x < b.x0 || x > b.x1 || y < b.y0 || y > b.y1 || !(b.z0 < below)) continue;

@@ -1,8 +1,8 @@
 #pragma once
 
-// The lowest point, on a vertical line, of the solid a cutter sweeps over one straight move of a
-// five-axis path: the tip on the line from p0 to p1, the axis turned at a constant rate, as the
-// swept surface takes the motion (math/swept/swept_surface.h).
+// The lowest point, on a vertical line, of the solid a cutter sweeps over one move of a five-axis
+// path: the tip on the line from p0 to p1 (or on an arc or a NURBS curve), the axis turned at a
+// constant rate, as the swept surface takes the motion (math/swept/swept_surface.h).
 //
 // Why it is exact: let f(tau) be the height of the cutter's lowest point on the line at the
 // instant tau, where the line meets it. Where f has a minimum inside the move, the lowest point
@@ -21,13 +21,15 @@
 // cut into pieces over which the axis turns by at most kPieceTurn, and the pieces' answers taken
 // together.
 //
-// On an arc or a NURBS curve the tip's direction turns as well, and the same holds piece by
-// piece: the move is cut where both the axis and the tip's direction turn by at most kPieceTurn
-// and the tip runs at most the cutter's radius R + r, so that each piece, as a turning-axis
-// piece of a straight move, has one lowest instant on a line; its bounds hold the solid
-// rigorously (on an arc the chord's deviation from the arc, on a curve the convex hull of the
-// piece's own control points). That one bracket then suffices is, as for the turning axis, what
-// the tests against dense sampling show, not a theorem.
+// On an arc or a NURBS curve the tip's direction turns as well, and v takes the tip's velocity
+// on its path: the move is cut where both the axis and the tip's direction turn by at most
+// kPieceTurn and the tip runs at most the cutter's radius R + r, so that each piece, as a
+// turning-axis piece of a straight move, has one lowest instant on a line. Its bounds hold the
+// solid rigorously: on an arc the chord's box widened by the arc's deviation from its chord,
+// (2 |d rho| d + rho_max d^2) / 8 for a piece turning by d, and the axis's reach d^2 / 8; on a
+// curve (positive weights) the box of the piece's own control points, whose hull holds it, with
+// the body's boxes about the tip. That one bracket then suffices is, as for the turning axis,
+// what the tests against dense sampling show (exact by test, not by a theorem).
 //
 // Every function here is pure and thread-safe: a front runs moves and lines on every core.
 
@@ -92,6 +94,19 @@ public:
     std::optional<MoveLowest> Lowest(
         double x, double y, double ceiling = std::numeric_limits<double>::infinity()) const;
 
+    // Runs of consecutive pieces, each with the rectangle that holds its solid, no wider or
+    // longer than its first piece's by more than R + r (a straight move is one run, the whole
+    // move): a front that asks each run only on the nodes of its rectangle asks a long arc or
+    // curve where each part of it reaches, as it would its chords.
+    struct Run {
+        std::size_t first, end;  // its pieces
+        Bounds bounds;
+    };
+    const std::vector<Run>& runs() const { return runs_; }
+
+    // Lowest over the run's pieces only: the lowest of every run's answers is Lowest's.
+    std::optional<MoveLowest> Lowest(double x, double y, double ceiling, const Run& run) const;
+
 private:
     struct Instant {
         double tau;
@@ -125,6 +140,7 @@ private:
     swept::detail::Motion motion_;
     std::vector<Piece> pieces_;
     Bounds bounds_;
+    std::vector<Run> runs_;
 };
 
 }  // namespace machined
