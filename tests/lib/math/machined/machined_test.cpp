@@ -730,6 +730,10 @@ TEST(MachinedMove, RefusesACutterOrPoseThatCannotMove)
     EXPECT_THROW(MachinedMove({3, 2, 20}, p, {{1, 0, 0}, {0, 0, 0}}), swept::SweepError);
     EXPECT_THROW(MachinedMove({3, 2, 20}, p, {{nan, 0, 0}, {0, 0, 1}}), swept::SweepError);
     EXPECT_NO_THROW(MachinedMove({3, 0, 20}, p, {{1, 0, 0}, {0, 0, 1}}));
+    // A helix of 16 million turns, more pieces than a move is cut into; a lift below 0.
+    const swept::TipPath helix = Arc({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 360 * 16e6, 5, 5, 0, -1);
+    EXPECT_THROW(MachinedMove({3, 2, 20}, p, p, helix), swept::SweepError);
+    EXPECT_THROW(MachinedMove({3, 2, 20}, p, p, {}, -1e-9), swept::SweepError);
 }
 
 }  // namespace
