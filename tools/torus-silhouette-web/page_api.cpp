@@ -77,12 +77,19 @@ std::vector<std::string> Arguments(const char* json)
 std::vector<std::string> FieldTexts(const char* joined)
 {
     std::vector<std::string> texts(1);
-    for (const char* c = joined; *c != '\0'; ++c) {
+    texts.reserve(calculator::kFields.size());
+    const char* kept = joined;
+    for (const char* c = joined;; ++c) {
+        if (*c != '\0' && *c != '\x1f' && *c != '\x1b') continue;
+        texts.back().append(kept, c);
+        if (*c == '\0') break;
         if (*c == '\x1f') {
             texts.emplace_back();
+            kept = c + 1;
+        } else if (c[1] == '\x1b' || c[1] == '\x1f') {  // the escaped character stands for itself
+            kept = ++c;
         } else {
-            if (*c == '\x1b' && (c[1] == '\x1b' || c[1] == '\x1f')) ++c;
-            texts.back() += *c;
+            kept = c;  // a lone U+001B is itself
         }
     }
     if (texts.size() != calculator::kFields.size()) texts.clear();
@@ -124,12 +131,15 @@ EMSCRIPTEN_KEEPALIVE const char* ts_start(const char* separator)
 
 // Presses a button by its control name, the fields holding the texts the user typed (in the
 // window's order of the fields, ts_start's, as FieldTexts takes them): the steps the command took,
-// in their order, as PageFields gives them; "e" and a reason where the press is not one.
+// in their order, as PageFields gives them; "e", U+001F and a reason where the press is not one.
 EMSCRIPTEN_KEEPALIVE const char* ts_press(const char* button, const char* texts)
 {
     const auto id = calculator::ButtonByName(button);
     std::vector<std::string> typed = FieldTexts(texts);
-    if (!id || typed.empty()) return Answer("ea press takes a button and every field's text");
+    if (!id || typed.empty())
+        return Answer(
+            "e\x1f"
+            "a press takes a button and every field's text");
     for (std::size_t i = 0; i < calculator::kFields.size(); ++i)
         g_fields->type(calculator::kFields[i].id, std::move(typed[i]));
     calculator::Press(*id, *g_session);

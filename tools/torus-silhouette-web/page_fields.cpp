@@ -16,7 +16,7 @@ void AppendEscaped(std::string& out, std::string_view text)
     std::size_t kept = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c != '\x1b' && c != '\x1e' && c != '\x1f') continue;
+        if (c != '\x1b' && c != '\x1f') continue;
         out.append(text, kept, i - kept);
         out += '\x1b';
         kept = i;
@@ -35,15 +35,23 @@ std::string PageFields::text(FieldId id) const { return texts_[Index(id)]; }
 
 void PageFields::setText(FieldId id, std::string text)
 {
-    step('s', calculator::Info(id).name);
-    steps_ += '\x1f';
-    AppendEscaped(steps_, text);
+    token("s");
+    token(calculator::Info(id).name);
+    token(text);
     texts_[Index(id)] = std::move(text);
 }
 
-void PageFields::showMessage(std::string text) { step('m', text); }
+void PageFields::showMessage(std::string text)
+{
+    token("m");
+    token(text);
+}
 
-void PageFields::showFailure(const std::string& text) { step('f', text); }
+void PageFields::showFailure(const std::string& text)
+{
+    token("f");
+    token(text);
+}
 
 void PageFields::type(FieldId id, std::string text) { texts_[Index(id)] = std::move(text); }
 
@@ -66,10 +74,9 @@ std::string PageFields::textsJson() const
     return doc += '}';
 }
 
-void PageFields::step(char kind, std::string_view text)
+void PageFields::token(std::string_view text)
 {
-    if (!steps_.empty()) steps_ += '\x1e';
-    steps_ += kind;
+    if (!steps_.empty()) steps_ += '\x1f';
     AppendEscaped(steps_, text);
 }
 

@@ -10,10 +10,10 @@ namespace web {
 
 // The page's fields: the texts the page hands over before a press, and every step of the press
 // in order (a field written, a message, a failure), so that the page applies them one after the
-// other and waits at each message as the window does. The steps go as one text: each a kind
-// ('s' a field set, 'm' a message, 'f' a failure) and its texts (the field's name and text, or
-// the message), separated by U+001F; the steps by U+001E; a U+001B, U+001E or U+001F of a text
-// escaped by a U+001B before it. Parsing JSON costs the page more than most commands.
+// other and waits at each message as the window does. The steps go as one text of tokens
+// separated by U+001F: "s", the field's name and its text for a field set; "m" or "f" and the
+// text for a message or a failure; a U+001B or U+001F of a text escaped by a U+001B before it.
+// The page splits it once: parsing JSON costs it more than most commands.
 class PageFields final : public calculator::Fields {
 public:
     PageFields();
@@ -31,7 +31,7 @@ public:
     std::string textsJson() const;
 
 private:
-    void step(char kind, std::string_view text);
+    void token(std::string_view text);
     std::array<std::string, calculator::kFields.size()> texts_;
     std::string steps_;
 };

@@ -103,6 +103,8 @@ TEST(ExactArithmetic, QuickSquaresArePows)
     };
     constexpr int kRandom = 1000000;
     for (int i = 0; i < kRandom; ++i) quick += check(RandomDouble(-470, 470));
+    // The calculator's magnitudes, where the margin is narrowest.
+    for (int i = 0; i < 2000000; ++i) check(RandomDouble(-64, 63));
     // Single precision's numbers, whose squares are exact.
     for (int i = 0; i < 100000; ++i) {
         const double x = static_cast<float>(RandomDouble(-100, 100));

@@ -17,7 +17,7 @@ double cos(double x);
 double pow(double x, double y);
 void torus_forget_recent_results(void);
 
-enum { kSlots = 64 };
+enum { kSlots = 256 };
 
 // A slot's arguments, as bits, and the generation of results it belongs to: a slot of an earlier
 // generation (or never filled, generation 0) matches nothing.
@@ -41,7 +41,7 @@ static uint64_t Bits(double x)
 
 static unsigned SlotOf(uint64_t x, uint64_t y)
 {
-    return (unsigned)(((x ^ (y * 0x9e3779b97f4a7c15ull)) * 0xff51afd7ed558ccdull) >> 58);
+    return (unsigned)(((x ^ (y * 0x9e3779b97f4a7c15ull)) * 0xff51afd7ed558ccdull) >> 56);
 }
 
 double sin(double x)

@@ -21,7 +21,7 @@ window.torusPage = page;
 // Texts to and from the module. The runtime's own conversions (ccall's) cost more than most
 // commands do: a TextDecoder for every answer, a fresh stack copy of every argument. Here the
 // arguments go, NUL-terminated, into one buffer kept between calls, ASCII byte by byte and
-// anything else through a TextEncoder; an answer in ASCII is read the same way.
+// anything else through a TextEncoder; a short answer in ASCII is read the same way.
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 const texts = { pointer: 0, size: 0 };
@@ -55,18 +55,15 @@ function writeTexts(args) {
 
 function readText(pointer) {
   const heap = page.module.HEAPU8;
-  let end = pointer;
-  let ascii = true;
-  while (heap[end] !== 0) {
-    if (heap[end] >= 0x80) ascii = false;
-    ++end;
+  const end = heap.indexOf(0, pointer);
+  // A short answer in ASCII costs less read byte by byte than through the decoder.
+  if (end - pointer <= 256) {
+    let text = '';
+    let i = pointer;
+    for (; i < end && heap[i] < 0x80; ++i) text += String.fromCharCode(heap[i]);
+    if (i === end) return text;
   }
-  if (!ascii) return decoder.decode(heap.subarray(pointer, end));
-  let text = '';
-  for (let from = pointer; from < end; from += 8192) {
-    text += String.fromCharCode.apply(null, heap.subarray(from, Math.min(end, from + 8192)));
-  }
-  return text;
+  return decoder.decode(heap.subarray(pointer, end));
 }
 
 // A call of the module's entry point NAME with texts: its answer, and that answer's JSON read.
@@ -74,40 +71,24 @@ const callText = (name, ...args) => readText(page.module[`_${name}`](...writeTex
 const call = (name, ...args) => JSON.parse(callText(name, ...args));
 page.call = call;
 
-// A press's steps as the module writes them (page_fields.h): kinds and texts between separators,
-// a separator inside a text escaped. Splitting is quicker than JSON; a text with an escape in it
+// A press's steps as the module writes them (page_fields.h): tokens between separators, a
+// separator inside a text escaped. Splitting is quicker than JSON; a text with an escape in it
 // is read character by character.
-function splitSteps(answer) {
-  if (!answer.includes('\x1b')) return answer === '' ? [] : answer.split('\x1e').map((s) => s.split('\x1f'));
-  const steps = [];
-  let parts = [''];
+function readSteps(answer) {
+  if (answer === '') return [];
+  if (answer.indexOf('\x1b') < 0) return answer.split('\x1f');
+  const tokens = [''];
   for (let i = 0; i < answer.length; ++i) {
     const c = answer[i];
     if (c === '\x1b') {
-      parts[parts.length - 1] += answer[++i];
-    } else if (c === '\x1e') {
-      steps.push(parts);
-      parts = [''];
+      tokens[tokens.length - 1] += answer[++i];
     } else if (c === '\x1f') {
-      parts.push('');
+      tokens.push('');
     } else {
-      parts[parts.length - 1] += c;
+      tokens[tokens.length - 1] += c;
     }
   }
-  steps.push(parts);
-  return steps;
-}
-
-function readSteps(answer) {
-  if (answer[0] === 'e') throw new Error(answer.slice(1));
-  const steps = splitSteps(answer);
-  for (let i = 0; i < steps.length; ++i) {
-    const parts = steps[i];
-    const kind = parts[0][0];
-    parts[0] = parts[0].slice(1);
-    steps[i] = kind === 's' ? { set: parts } : kind === 'm' ? { message: parts[0] } : { failure: parts[0] };
-  }
-  return steps;
+  return tokens;
 }
 
 // --- The window -----------------------------------------------------------------------------
@@ -126,8 +107,8 @@ function showBox(text, failure) {
 }
 
 // A field's text as a press hands it over: its own separators escaped by U+001B.
-const ESCAPED = /[\x1b\x1f]/;
-const escapeText = (text) => (ESCAPED.test(text) ? text.replace(/[\x1b\x1f]/g, '\x1b$&') : text);
+const escapeText = (text) => (text.indexOf('\x1b') < 0 && text.indexOf('\x1f') < 0 ? text
+  : text.replace(/[\x1b\x1f]/g, '\x1b$&'));
 
 // The command of a press: the fields' texts as typed go to the module, which runs the command
 // and hands back its steps.
@@ -136,7 +117,9 @@ page.run = (button) => {
   for (let i = 0; i < page.inputs.length; ++i) {
     joined += (i > 0 ? SEPARATOR : '') + escapeText(page.inputs[i].value);
   }
-  return readSteps(callText('ts_press', button, joined));
+  const steps = readSteps(callText('ts_press', button, joined));
+  if (steps[0] === 'e') throw new Error(steps[1]);
+  return steps;
 };
 
 // A press: the command's steps in its order, waiting at each message until it is closed, as the
@@ -146,14 +129,16 @@ async function press(button) {
   page.busy = true;
   document.body.dataset.busy = 'true';
   try {
-    for (const step of page.run(button)) {
-      if (step.set) {
-        const input = document.getElementById(step.set[0]);
-        input.value = step.set[1];
+    const steps = page.run(button);
+    for (let i = 0; i < steps.length;) {
+      if (steps[i] === 's') {
+        const input = document.getElementById(steps[i + 1]);
+        input.value = steps[i + 2];
         input.setSelectionRange(0, 0);
+        i += 3;
       } else {
-        await showBox(step.message !== undefined ? step.message : step.failure,
-                      step.failure !== undefined);
+        await showBox(steps[i + 1], steps[i] === 'f');
+        i += 2;
       }
     }
   } finally {

@@ -1,5 +1,12 @@
 // Included before each of glibc's sources: what glibc's own build defines for them.
 #include <errno.h>
+#include <math.h>
+
+// Exact operations on a double's bits, instructions as in glibc's build: -fno-builtin, which
+// keeps the compiler from rewriting the functions' arithmetic, would make each a call.
+#define fabs(x) __builtin_fabs(x)
+#define copysign(x, y) __builtin_copysign(x, y)
+#define sqrt(x) __builtin_sqrt(x)
 
 #define attribute_hidden
 #define attribute_tls_model_ie
