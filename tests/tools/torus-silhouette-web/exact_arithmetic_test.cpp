@@ -82,6 +82,11 @@ TEST(ExactArithmetic, FusedMultiplyAddIsTheMachines)
         check(a, b, -std::nextafter(p, 0.0));
         check(a, b, (g_random() & 1 ? 1 : -1) * std::ldexp(1.0, std::ilogb(p) - 53));
         check(a, b, 0.0);
+        // Sums next to a power of two, where the gap below is half the gap above.
+        const double power = std::ldexp(1.0, std::ilogb(p) + 1);
+        check(a, b, std::copysign(power, p) - p);
+        check(a, b, std::copysign(std::nextafter(power, 0.0), p) - p);
+        check(a, b, std::copysign(power * 4, p) - p);
         check(0.0, b, RandomDouble(-60, 60));
         check(RandomDouble(440, 460), RandomDouble(-460, -440), RandomDouble(-10, 10));
         check(RandomDouble(-420, -380), RandomDouble(-420, -380), RandomDouble(-900, -780));

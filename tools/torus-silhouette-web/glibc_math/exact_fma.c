@@ -1,10 +1,11 @@
 // The fused multiply-add of the functions built here: a*b + c rounded once, as x86-64's
 // instruction gives it, which WebAssembly lacks. Emscripten's fma (musl's) is exact but slow, a
-// few dozen integer operations; here the product is split exactly (Dekker), its high part added
-// to c exactly (Knuth), and the two low parts added rounded to odd before the one rounding to
-// nearest (Boldo and Melquiond's emulated fma), which makes the double rounding exact. That holds
-// where nothing overflows or underflows; zeros are answered directly, and musl's fma answers the
-// rest. Linked into each function's module after its products are fused, and inlined there.
+// few dozen integer operations; here the rounded product is added to c exactly (Knuth), which
+// most often is the answer already, and otherwise the product's error is found exactly (Dekker)
+// and the two low parts added rounded to odd before the one rounding to nearest (Boldo and
+// Melquiond's emulated fma), which makes the double rounding exact. That holds where nothing
+// overflows or underflows; zeros are answered directly, and musl's fma answers the rest. Linked
+// into each function's module after its products are fused, and inlined there.
 #include <math.h>
 #include <stdint.h>
 #include <string.h>
@@ -52,20 +53,42 @@ static inline double OddSum(double a, double b)
 
 TORUS_INLINED double torus_fma(double a, double b, double c);
 
+// The power of two at or below |x| for a normal x; 0 for zeros and subnormals, infinity for
+// infinities and NaNs.
+static inline double Binade(double x)
+{
+    uint64_t bits;
+    memcpy(&bits, &x, 8);
+    bits &= 0x7ff0000000000000ull;
+    memcpy(&x, &bits, 8);
+    return x;
+}
+
 TORUS_INLINED double torus_fma(double a, double b, double c)
 {
-    double low;
-    const double high = TwoProduct(a, b, &low);
-    // The product and its error are exact where the factors are below 2^450 and the product
-    // above 2^-800: no part overflows, and every bit of the error is a normal number's. NaNs
-    // fail every comparison.
-    if (fabs(a) < 0x1p450 && fabs(b) < 0x1p450 && fabs(high) > 0x1p-800 && fabs(c) < 0x1p800) {
+    // The rounded product p added to c exactly: a*b + c = s + e + d, d = a*b - p.
+    const double p = a * b;
+    double e;
+    const double s = TwoSum(c, p, &e);
+    // Most often s + e lies so far inside the interval that rounds to s that d, at most half
+    // p's ulp, cannot take it out: then s is the answer and the product need not be split. The
+    // interval reaches half an ulp of s each way, but a quarter below a power of two; the test
+    // keeps a little to spare for its own rounding, and wants p and s far from underflow, where
+    // their binades give their ulps.
+    const double bp = Binade(p), bs = Binade(s);
+    if (bp > 0x1p-960 && bs > 0x1p-960 && bs < INFINITY &&
+        fabs(e) + bp * 0x1p-53 < (fabs(s) == bs ? bs * 0x1p-55 : bs * 0x1.fffp-54))
+        return s;
+    // Otherwise d exactly, and the two low parts added rounded to odd. The product and its
+    // error are exact where the factors are below 2^450 and the product above 2^-800: no part
+    // overflows, and every bit of the error is a normal number's. NaNs fail every comparison.
+    if (fabs(a) < 0x1p450 && fabs(b) < 0x1p450 && fabs(p) > 0x1p-800 && fabs(c) < 0x1p800) {
         // A product in range is never zero: with c = 0 it is the answer.
-        if (c == 0) return high;
+        if (c == 0) return p;
         if (fabs(c) > 0x1p-800) {
-            double e;
-            const double s = TwoSum(c, high, &e);
-            return s + OddSum(e, low);
+            double d;
+            TwoProduct(a, b, &d);
+            return s + OddSum(e, d);
         }
     }
     // A zero factor makes the product an exact zero of the right sign (or NaN with an
