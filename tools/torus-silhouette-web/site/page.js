@@ -21,33 +21,48 @@ window.torusPage = page;
 // Texts to and from the module. The runtime's own conversions (ccall's) cost more than most
 // commands do: a TextDecoder for every answer, a fresh stack copy of every argument. Here the
 // arguments go, NUL-terminated, into one buffer kept between calls, ASCII byte by byte and
-// anything else through a TextEncoder; a short answer in ASCII is read the same way.
+// anything else through a TextEncoder, and the answer comes back through one TextDecoder.
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 const texts = { pointer: 0, size: 0 };
 
-function writeTexts(args) {
-  const need = args.reduce((sum, text) => sum + 3 * text.length + 1, 0);
+// The buffer, at least `need` bytes long.
+function buffer(need) {
   if (need > texts.size) {
     if (texts.pointer) page.module._free(texts.pointer);
     texts.size = Math.max(need, 2 * texts.size, 1024);
     texts.pointer = page.module._malloc(texts.size);
   }
+  return texts.pointer;
+}
+
+// `text` at `at` in the heap (inside the buffer), its U+001B and U+001F escaped by a U+001B
+// where `escape` says so; where it ends.
+function writeText(heap, at, text, escape) {
+  const from = at;
+  for (let i = 0; i < text.length; ++i) {
+    const code = text.charCodeAt(i);
+    if (code >= 0x80 || code === 0) {
+      // Anything but ASCII through the encoder, from the text's start.
+      const whole = escape ? escapeText(text) : text;
+      return from + encoder.encodeInto(whole, heap.subarray(from, texts.pointer + texts.size)).written;
+    }
+    if (escape && (code === 0x1b || code === 0x1f)) heap[at++] = 0x1b;
+    heap[at++] = code;
+  }
+  return at;
+}
+
+function writeTexts(args) {
+  let need = 0;
+  for (const text of args) need += 3 * text.length + 1;
+  const start = buffer(need);
   const heap = page.module.HEAPU8;
   const pointers = [];
-  let at = texts.pointer;
+  let at = start;
   for (const text of args) {
     pointers.push(at);
-    let ascii = true;
-    for (let i = 0; i < text.length; ++i) {
-      const code = text.charCodeAt(i);
-      if (code >= 0x80 || code === 0) {
-        ascii = false;
-        break;
-      }
-      heap[at + i] = code;
-    }
-    at += ascii ? text.length : encoder.encodeInto(text, heap.subarray(at, at + 3 * text.length)).written;
+    at = writeText(heap, at, text, false);
     heap[at++] = 0;
   }
   return pointers;
@@ -55,15 +70,7 @@ function writeTexts(args) {
 
 function readText(pointer) {
   const heap = page.module.HEAPU8;
-  const end = heap.indexOf(0, pointer);
-  // A short answer in ASCII costs less read byte by byte than through the decoder.
-  if (end - pointer <= 256) {
-    let text = '';
-    let i = pointer;
-    for (; i < end && heap[i] < 0x80; ++i) text += String.fromCharCode(heap[i]);
-    if (i === end) return text;
-  }
-  return decoder.decode(heap.subarray(pointer, end));
+  return decoder.decode(heap.subarray(pointer, heap.indexOf(0, pointer)));
 }
 
 // A call of the module's entry point NAME with texts: its answer, and that answer's JSON read.
@@ -110,14 +117,27 @@ function showBox(text, failure) {
 const escapeText = (text) => (text.indexOf('\x1b') < 0 && text.indexOf('\x1f') < 0 ? text
   : text.replace(/[\x1b\x1f]/g, '\x1b$&'));
 
-// The command of a press: the fields' texts as typed go to the module, which runs the command
-// and hands back its steps.
+// The command of a press: the fields' texts as typed go to the module, joined by U+001F and
+// written straight into its memory, and it runs the command and hands back its steps.
+const values = [];
 page.run = (button) => {
-  let joined = '';
+  // Room for every text escaped and encoded at worst: six bytes a character.
+  let need = 3 * button.length + 1;
   for (let i = 0; i < page.inputs.length; ++i) {
-    joined += (i > 0 ? SEPARATOR : '') + escapeText(page.inputs[i].value);
+    values[i] = page.inputs[i].value;
+    need += 6 * values[i].length + 1;
   }
-  const steps = readSteps(callText('ts_press', button, joined));
+  const start = buffer(need);
+  const heap = page.module.HEAPU8;
+  let at = writeText(heap, start, button, false);
+  heap[at++] = 0;
+  const fields = at;
+  for (let i = 0; i < page.inputs.length; ++i) {
+    if (i > 0) heap[at++] = 0x1f;
+    at = writeText(heap, at, values[i], true);
+  }
+  heap[at] = 0;
+  const steps = readSteps(readText(page.module._ts_press(start, fields)));
   if (steps[0] === 'e') throw new Error(steps[1]);
   return steps;
 };
