@@ -22,7 +22,7 @@ from selenium.webdriver.support.ui import WebDriverWait
 # In the page: each button pressed as the benchmark of the native command does
 # it (PInter(2) set to the target first), and the scallop answer of the
 # benchmark's cutter and pose as the page asks for it (its call, the answer
-# read and parsed), each many times a round. Each is first run untimed as
+# read), each many times a round. Each is first run untimed as
 # long as a round, as the native benchmarks run theirs before timing: the
 # browser compiles the module's hot functions a second time, optimised, only
 # once they have run for a while.
@@ -41,7 +41,7 @@ for (const [button, text] of Object.entries(targets)) {
     page.run(button);
   }
 }
-for (let i = 0; i < 1000; ++i) page.call('ts_scallop', args);
+for (let i = 0; i < 1000; ++i) page.scallop(args);
 const press = {};
 for (const [button, text] of Object.entries(targets)) {
   const rounds = [];
@@ -59,7 +59,7 @@ const rounds = [];
 for (let r = 0; r < 9; ++r) {
   const start = performance.now();
   for (let i = 0; i < 1000; ++i) {
-    page.call('ts_scallop', args);
+    page.scallop(args);
   }
   rounds.push((performance.now() - start) / 1000 * 1e6);
 }

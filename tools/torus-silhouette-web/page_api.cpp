@@ -146,9 +146,9 @@ EMSCRIPTEN_KEEPALIVE const char* ts_press(const char* button, const char* texts)
     return Answer(g_fields->takeSteps());
 }
 
-// The scallop command's answer for its options (the arguments joined by U+001F):
-// {"json": TEXT} with the text `scallop --format json` writes, {"gouge": TEXT} or
-// {"error": TEXT}.
+// The scallop command's answer for its options (the arguments joined by U+001F): "j" and the
+// text `scallop --format json` writes, "g" and the gouge's text, or "e" and the reason; the JSON
+// as it is, since the page shows its digits and reads it once.
 EMSCRIPTEN_KEEPALIVE const char* ts_scallop(const char* arguments)
 {
     g_scallop.reset();
@@ -162,18 +162,13 @@ EMSCRIPTEN_KEEPALIVE const char* ts_scallop(const char* arguments)
         options.read(Arguments(arguments), help);
         answer = scallop.answer(passes);
     } catch (const std::invalid_argument& e) {
-        return Answer(ErrorObject(e.what()));
+        return Answer(std::string("e") + e.what());
     }
-    if (answer.refusal == machining::Refusal::Gouges) {
-        std::string doc = "{\"gouge\":";
-        calculator::AppendJsonString(doc, calculator::GougeText(answer.gouge));
-        return Answer(doc += '}');
-    }
+    if (answer.refusal == machining::Refusal::Gouges)
+        return Answer("g" + calculator::GougeText(answer.gouge));
     const double flute = scallop.pass.fluteLength();
     g_scallop = Answered{scallop.pass.cutter(), scallop.pass.pose(), passes, flute, answer.scallop};
-    std::string doc = "{\"json\":";
-    calculator::AppendJsonString(doc, calculator::ScallopJson(answer.scallop, passes, flute));
-    return Answer(doc += '}');
+    return Answer("j" + calculator::ScallopJson(answer.scallop, passes, flute));
 }
 
 // The setup sheet's lines for the last scallop answered, as the profile command draws them:

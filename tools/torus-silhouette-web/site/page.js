@@ -345,8 +345,16 @@ function drawSheet(sheet) {
   detail.dot(cusp, 'rgb(200,0,0)');
 }
 
+// The scallop's answer for a command line: {json}, {gouge} or {error}, the text as the module
+// wrote it.
+const SCALLOP_KINDS = { j: 'json', g: 'gouge', e: 'error' };
+page.scallop = (args) => {
+  const text = callText('ts_scallop', args);
+  return { [SCALLOP_KINDS[text[0]]]: text.slice(1) };
+};
+
 function answerScallop() {
-  const answer = call('ts_scallop', scallopArguments());
+  const answer = page.scallop(scallopArguments());
   const figures = document.getElementById('scallop-figures');
   const json = document.getElementById('scallop-json');
   showError('scallop-error', answer.error || answer.gouge);
