@@ -1,16 +1,18 @@
 // The page's sin, cos and pow: glibc's, each remembering its recent results. A formula of the
 // calculator asks for the same values again and again (a section's sine and cosine several times
 // over, the same square in each of its terms), and an answer remembered is the library's to the
-// bit. A square that pow cannot round differently is answered by its product (exact_square.h).
-// The page runs one thread, and forgets every result once each of its calls has answered
-// (torus_forget_recent_results), so that every answer costs what a first one does.
+// bit. A sine and a cosine come as a pair from glibc's sincos, which shares their work (and which
+// the native build calls wherever the compiler finds both of an angle, as it does throughout the
+// calculator); its two are glibc's sin and cos to the bit. A square that pow cannot round
+// differently is answered by its product (exact_square.h). The page runs one thread, and forgets
+// every result once each of its calls has answered (torus_forget_recent_results), so that every
+// answer costs what a first one does.
 #include <stdint.h>
 #include <string.h>
 
 #include "exact_square.h"
 
-double torus_glibc_sin(double x);
-double torus_glibc_cos(double x);
+void torus_glibc_sincos(double x, double* sine, double* cosine);
 double torus_glibc_pow(double x, double y);
 double sin(double x);
 double cos(double x);
@@ -44,25 +46,23 @@ static unsigned SlotOf(uint64_t x, uint64_t y)
     return (unsigned)(((x ^ (y * 0x9e3779b97f4a7c15ull)) * 0xff51afd7ed558ccdull) >> 56);
 }
 
-double sin(double x)
+// The slot of x's sine and cosine, both filled.
+static unsigned Pair(double x)
 {
     const uint64_t bits = Bits(x);
-    struct Slot* slot = &g_sin[SlotOf(bits, 0)];
-    if (slot->generation == g_generation && slot->x == bits) return slot->value;
-    const double value = torus_glibc_sin(x);
-    *slot = (struct Slot){bits, 0, value, g_generation};
-    return value;
+    const unsigned slot = SlotOf(bits, 0);
+    if (g_sin[slot].generation != g_generation || g_sin[slot].x != bits) {
+        double sine, cosine;
+        torus_glibc_sincos(x, &sine, &cosine);
+        g_sin[slot] = (struct Slot){bits, 0, sine, g_generation};
+        g_cos[slot] = (struct Slot){bits, 0, cosine, g_generation};
+    }
+    return slot;
 }
 
-double cos(double x)
-{
-    const uint64_t bits = Bits(x);
-    struct Slot* slot = &g_cos[SlotOf(bits, 0)];
-    if (slot->generation == g_generation && slot->x == bits) return slot->value;
-    const double value = torus_glibc_cos(x);
-    *slot = (struct Slot){bits, 0, value, g_generation};
-    return value;
-}
+double sin(double x) { return g_sin[Pair(x)].value; }
+
+double cos(double x) { return g_cos[Pair(x)].value; }
 
 double pow(double x, double y)
 {
