@@ -5,11 +5,15 @@
 #include <boost/math/tools/quartic_roots.hpp>
 #include <chrono>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "bare_kernels.h"
 #include "calculator/commands.h"
 #include "calculator/recording_fields.h"
+#include "cli/option_reader.h"
+#include "cli/scallop_options.h"
 #include "math/geometry/angle_constants.h"
 #include "math/geometry/vector3.h"
 #include "math/machining/scallop.h"
@@ -389,6 +393,25 @@ void BM_ScallopQuery(benchmark::State& state)
         benchmark::DoNotOptimize(solver.forStepover(OpaqueNumber(4.0)).scallop.height);
     }
 }
+// The same answer as `scallop --format json` gives it, in the process: its options read, the
+// answer, and the JSON text; the web page's scallop answer does this work.
+void BM_ScallopAnswer(benchmark::State& state)
+{
+    const std::vector<std::string> args{"--major-radius", "3",  "--minor-radius", "2",
+                                        "--lead",         "10", "--tilt",         "5",
+                                        "--stepover",     "4"};
+    for (auto _ : state) {
+        calculator::ScallopOptions scallop;
+        calculator::OptionReader options("scallop", "");
+        scallop.addTo(options);
+        std::ostringstream help;
+        options.read(args, help);
+        machining::Passes passes;
+        const machining::ScallopAnswer answer = scallop.answer(passes);
+        benchmark::DoNotOptimize(
+            calculator::ScallopJson(answer.scallop, passes, scallop.pass.fluteLength()).size());
+    }
+}
 void BM_StepoverQuery(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -398,6 +421,7 @@ void BM_StepoverQuery(benchmark::State& state)
 }
 BENCHMARK(BM_Curve360)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScallopQuery)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScallopAnswer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepoverQuery)->Unit(benchmark::kMicrosecond);
 
 // Random tool geometries and the height at a random angle, with the quartic in sin theta that

@@ -81,7 +81,7 @@ def native(core_bench):
     """The native commands' and scallop's medians, in nanoseconds."""
     out = subprocess.run(
         [core_bench, "--benchmark_format=json",
-         "--benchmark_filter=^BM_(Command[1-4]|Resolution|ScallopQuery)$",
+         "--benchmark_filter=^BM_(Command[1-4]|Resolution|Scallop(Query|Answer))$",
          "--benchmark_repetitions=3", "--benchmark_min_time=0.05",
          "--benchmark_report_aggregates_only=true"],
         check=True, capture_output=True, text=True).stdout

@@ -114,13 +114,35 @@ inline bool RoundedDigits(double value, int count, std::uint64_t& digits, int& e
     return false;
 }
 
-// The digits of `whole`, `count` of them with leading zeros, at `out`.
+// The digits of `whole`, `count` of them with leading zeros, at `out`: two at a time, in 32
+// bits where they fit, as a division of 64 bits costs the page several times more.
 inline void WriteDigits(char* out, std::uint64_t whole, int count)
 {
-    for (int i = count - 1; i >= 0; --i) {
-        out[i] = static_cast<char>('0' + whole % 10);
-        whole /= 10;
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    int i = count;
+    while (i > 0 && whole > 0xffffffffu) {
+        const std::uint64_t rest = whole / 100;
+        const auto pair = static_cast<unsigned>(whole - rest * 100);
+        whole = rest;
+        if (i >= 2) {
+            out[--i] = kPairs[2 * pair + 1];
+            out[--i] = kPairs[2 * pair];
+        } else {
+            out[--i] = kPairs[2 * pair + 1];
+        }
     }
+    auto small = static_cast<std::uint32_t>(whole);
+    while (i >= 2) {
+        const std::uint32_t rest = small / 100;
+        const std::uint32_t pair = small - rest * 100;
+        small = rest;
+        out[--i] = kPairs[2 * pair + 1];
+        out[--i] = kPairs[2 * pair];
+    }
+    if (i == 1) out[0] = static_cast<char>('0' + small % 10);
 }
 
 // "%.*e" of value at out (room for 32 characters); its length, or -1 to ask printf.

@@ -1,5 +1,7 @@
 #include "page_fields.h"
 
+#include <cstring>
+
 #include "calculator/scenario.h"
 
 namespace web {
@@ -13,6 +15,12 @@ std::size_t Index(FieldId id) { return static_cast<std::size_t>(id); }
 
 void AppendEscaped(std::string& out, std::string_view text)
 {
+    // Most texts hold neither: one copy, found by the C library's own search.
+    if (std::memchr(text.data(), '\x1b', text.size()) == nullptr &&
+        std::memchr(text.data(), '\x1f', text.size()) == nullptr) {
+        out.append(text);
+        return;
+    }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
