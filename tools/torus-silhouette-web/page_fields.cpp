@@ -15,8 +15,9 @@ std::size_t Index(FieldId id) { return static_cast<std::size_t>(id); }
 
 void AppendEscaped(std::string& out, std::string_view text)
 {
-    // Most texts hold neither: one copy, found by the C library's own search.
-    if (std::memchr(text.data(), '\x1b', text.size()) == nullptr &&
+    // Most texts hold neither: one copy, a long one (a message) found so by the C library's own
+    // search.
+    if (text.size() >= 64 && std::memchr(text.data(), '\x1b', text.size()) == nullptr &&
         std::memchr(text.data(), '\x1f', text.size()) == nullptr) {
         out.append(text);
         return;
