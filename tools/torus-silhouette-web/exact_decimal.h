@@ -145,21 +145,16 @@ inline void WriteDigits(char* out, std::uint64_t whole, int count)
     if (i == 1) out[0] = static_cast<char>('0' + small % 10);
 }
 
-// "%.*e" of value at out (room for 32 characters); its length, or -1 to ask printf.
-inline int Scientific(char* out, double value, int precision)
+// d.ddd...e+XX at out from `count` digits of `text`, as printf writes it; its length.
+inline int WriteScientific(char* out, bool negative, const char* text, int count, int exponent)
 {
-    std::uint64_t digits;
-    int exponent;
-    if (!RoundedDigits(value, precision + 1, digits, exponent)) return -1;
-    char text[24] = {};
-    WriteDigits(text, digits, precision + 1);
     int n = 0;
-    if (value < 0) out[n++] = '-';
+    if (negative) out[n++] = '-';
     out[n++] = text[0];
-    if (precision > 0) {
+    if (count > 1) {
         out[n++] = '.';
-        std::memcpy(out + n, text + 1, static_cast<std::size_t>(precision));
-        n += precision;
+        std::memcpy(out + n, text + 1, static_cast<std::size_t>(count - 1));
+        n += count - 1;
     }
     out[n++] = 'e';
     out[n++] = exponent < 0 ? '-' : '+';
@@ -170,6 +165,17 @@ inline int Scientific(char* out, double value, int precision)
     return n;
 }
 
+// "%.*e" of value at out (room for 32 characters); its length, or -1 to ask printf.
+inline int Scientific(char* out, double value, int precision)
+{
+    std::uint64_t digits;
+    int exponent;
+    if (!RoundedDigits(value, precision + 1, digits, exponent)) return -1;
+    char text[24] = {};
+    WriteDigits(text, digits, precision + 1);
+    return WriteScientific(out, value < 0, text, precision + 1, exponent);
+}
+
 // "%.*g" of value at out (room for 48 characters); its length, or -1 to ask printf.
 inline int General(char* out, double value, int precision)
 {
@@ -177,22 +183,11 @@ inline int General(char* out, double value, int precision)
     std::uint64_t digits;
     int x;
     if (!RoundedDigits(value, p, digits, x)) return -1;
-    if (!(x < p && x >= -4)) {
-        // Scientific, less its trailing zeros.
-        const int n = Scientific(out, value, p - 1);
-        if (n < 0) return -1;
-        char* const e = static_cast<char*>(std::memchr(out, 'e', static_cast<std::size_t>(n)));
-        char* end = e;
-        while (end[-1] == '0') --end;
-        if (end[-1] == '.') --end;
-        const auto tail = static_cast<std::size_t>(out + n - e);
-        std::memmove(end, e, tail);
-        return static_cast<int>(end - out) + static_cast<int>(tail);
-    }
     char text[24] = {};
     WriteDigits(text, digits, p);
-    int used = p;
+    int used = p;  // less the trailing zeros, which %g drops
     while (used > 1 && text[used - 1] == '0') --used;
+    if (!(x < p && x >= -4)) return WriteScientific(out, value < 0, text, used, x);
     int n = 0;
     if (value < 0) out[n++] = '-';
     if (x >= 0) {

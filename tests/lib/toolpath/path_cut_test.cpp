@@ -73,6 +73,30 @@ swept::Pose ToSwept(const PathPose& p)
     return {{p.tip[0], p.tip[1], p.tip[2]}, {p.axis[0], p.axis[1], p.axis[2]}};
 }
 
+// 3000 nodes of `heights` picked at random stand at the lowest point on their lines of every
+// move's own solid (on the move's path), clamped to the stock; how many of them were cut.
+int NodesCheckedAndCut(const std::vector<PathMove>& moves, const CutRequest& request,
+                       const CutPlan& plan, const std::vector<double>& heights,
+                       const swept::CutterSolid& c, std::uint64_t seed)
+{
+    std::vector<machined::MachinedMove> solids;
+    for (const PathMove& m : moves) solids.emplace_back(c, ToSwept(m.from), ToSwept(m.to), m.path);
+    std::mt19937_64 pick(seed);
+    std::uniform_int_distribution<std::uint64_t> node(0, heights.size() - 1);
+    int cut = 0;
+    for (int k = 0; k < 3000; ++k) {
+        const std::uint64_t n = node(pick);
+        const double x = plan.grid.X(n % plan.grid.nx), y = plan.grid.Y(n / plan.grid.nx);
+        double want = request.stock->z1;
+        for (const auto& s : solids)
+            if (const auto low = s.Lowest(x, y)) want = std::min(want, low->z);
+        want = std::max(want, request.stock->z0);
+        EXPECT_EQ(heights[n], want) << x << ", " << y;
+        if (want < request.stock->z1) ++cut;
+    }
+    return cut;
+}
+
 TEST(PathCut, TheStockIsTheCuttingTipsGrownByTheRadiusAndEveryTipsHeights)
 {
     // R 3, r 1: grown by 4; the rapid's tips set the top only.
@@ -157,22 +181,7 @@ TEST(PathCut, EachNodeIsTheLowestOfEveryMoveTheSameForAnyJobsAndTile)
     EXPECT_EQ(Heights(moves, request, plan, 7), one);
 
     const swept::CutterSolid c{2, 1.5, calculator::DefaultFluteLength(2, 1.5)};
-    std::vector<machined::MachinedMove> solids;
-    for (const PathMove& m : moves) solids.emplace_back(c, ToSwept(m.from), ToSwept(m.to));
-    std::mt19937_64 pick(9);
-    std::uniform_int_distribution<std::uint64_t> node(0, one.size() - 1);
-    int cut = 0;
-    for (int k = 0; k < 3000; ++k) {
-        const std::uint64_t n = node(pick);
-        const double x = plan.grid.X(n % plan.grid.nx), y = plan.grid.Y(n / plan.grid.nx);
-        double want = request.stock->z1;
-        for (const auto& s : solids)
-            if (const auto low = s.Lowest(x, y)) want = std::min(want, low->z);
-        want = std::max(want, request.stock->z0);
-        EXPECT_EQ(one[n], want) << x << ", " << y;
-        if (want < request.stock->z1) ++cut;
-    }
-    EXPECT_GT(cut, 300);
+    EXPECT_GT(NodesCheckedAndCut(moves, request, plan, one, c, 9), 300);
 
     CutRequest tiled = request;
     tiled.tile = machined::NodeBlock{100, 350, 40, 61};
@@ -308,22 +317,7 @@ TEST(PathCut, ArcsAndCurvesAreCutOnTheirPathsAndTheStockHoldsTheirBulge)
     const std::vector<double> one = Heights(moves, request, plan, 1);
     EXPECT_EQ(Heights(moves, request, plan, 5), one);
     const swept::CutterSolid c{1, 2, calculator::DefaultFluteLength(1, 2)};
-    std::vector<machined::MachinedMove> solids;
-    for (const PathMove& m : moves) solids.emplace_back(c, ToSwept(m.from), ToSwept(m.to), m.path);
-    std::mt19937_64 pick(4);
-    std::uniform_int_distribution<std::uint64_t> node(0, one.size() - 1);
-    int cut = 0;
-    for (int k = 0; k < 3000; ++k) {
-        const std::uint64_t n = node(pick);
-        const double x = plan.grid.X(n % plan.grid.nx), y = plan.grid.Y(n / plan.grid.nx);
-        double want = request.stock->z1;
-        for (const auto& s : solids)
-            if (const auto low = s.Lowest(x, y)) want = std::min(want, low->z);
-        want = std::max(want, request.stock->z0);
-        EXPECT_EQ(one[n], want) << x << ", " << y;
-        if (want < request.stock->z1) ++cut;
-    }
-    EXPECT_GT(cut, 100);
+    EXPECT_GT(NodesCheckedAndCut(moves, request, plan, one, c, 4), 100);
 }
 
 // A rapid on an arc meets what lies along its arc, not along its chord: after a cut along the

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/vec3_ops.h"
 #include "math/machined/cutter_on_line.h"
 #include "math/machined/design_heights.h"
 #include "math/machined/move_on_line.h"
@@ -34,16 +35,7 @@ const double kPi = 4 * std::atan(1.0);
 const double kDeg = kPi / 180;
 const double kInf = std::numeric_limits<double>::infinity();
 
-Vec3 Add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 Sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 Mul(Vec3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 Cross(Vec3 a, Vec3 b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double Len(Vec3 a) { return std::hypot(a.x, a.y, a.z); }
-Vec3 Unit(Vec3 a) { return Mul(a, 1 / Len(a)); }
+using namespace vec3_ops;
 // The axis tilted from the vertical by `tilt` degrees toward the azimuth `toward`.
 Vec3 Tilted(double tilt, double toward)
 {

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/vec3_ops.h"
 #include "math/geometry/angle_constants.h"
 #include "math/silhouette/silhouette_curve.h"
 #include "math/swept/swept_surface.h"
@@ -30,17 +31,7 @@ using swept::Vec3;
 const double kPi = 4 * std::atan(1.0);
 const double kDeg = kPi / 180;
 
-Vec3 Add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 Sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 Mul(Vec3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 Cross(Vec3 a, Vec3 b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-// Without underflow of the squares, for the tiny moves.
-double Len(Vec3 a) { return std::hypot(a.x, a.y, a.z); }
-Vec3 Unit(Vec3 a) { return Mul(a, 1 / Len(a)); }
+using namespace vec3_ops;
 
 // Everything a move sends.
 struct Mesh : swept::SweepVisitor {

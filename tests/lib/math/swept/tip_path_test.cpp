@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/vec3_ops.h"
 #include "math/swept/swept_surface.h"
 
 namespace {
@@ -26,16 +27,7 @@ using swept::Vec3;
 
 const double kPi = 4 * std::atan(1.0);
 
-Vec3 Add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 Sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 Mul(Vec3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 Cross(Vec3 a, Vec3 b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double Len(Vec3 a) { return std::hypot(a.x, a.y, a.z); }
-Vec3 Unit(Vec3 a) { return Mul(a, 1 / Len(a)); }
+using namespace vec3_ops;
 
 // What a move sends; each triangle checked as it comes: wound outward by its vertices' normals,
 // and of an area above 0.
