@@ -476,6 +476,8 @@ std::size_t ReadPly(std::istream& in, const std::function<void(const Triangle&)>
             vertices.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(e.count, 1 << 20)));
             haveVertices = true;
         }
+        // Items without properties hold nothing to read, however many the header counts.
+        if (e.properties.empty()) continue;
         for (std::uint64_t item = 0; item < e.count; ++item) {
             const std::string what = e.name + " " + std::to_string(item + 1);
             Vec3 v;

@@ -68,7 +68,9 @@ void RaiseToTriangle(const NodeGrid& grid, const NodeBlock& block, const Triangl
                 if (std::fabs(px * dy - py * dx) / L > slack) continue;
                 const double s = (px * dx + py * dy) / (L * L);
                 if (s < -kAllowance || s > 1 + kAllowance) continue;
-                Raise(at(i, j), p.z + std::clamp(s, 0.0, 1.0) * (q.z - p.z));
+                // lerp stays between the ends' heights, where p.z + s·(q.z − p.z) can
+                // cancel to a height neither end has.
+                Raise(at(i, j), std::lerp(p.z, q.z, std::clamp(s, 0.0, 1.0)));
             }
         }
     }

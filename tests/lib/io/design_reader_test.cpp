@@ -137,6 +137,10 @@ TEST(DesignReader, EveryFormReadsTheSameTriangles)
     ExpectSame(Read(BinaryPly(true), DesignFormat::Ply), Expected());
     ExpectSame(Read(AsciiPly(), DesignFormat::Ply), Expected());
     ExpectSame(Read(kObj, DesignFormat::Obj), Expected());
+    // An element without properties holds nothing, however many items its header counts.
+    std::string counted = AsciiPly();
+    counted.insert(counted.find("element vertex"), "element marker 9000000000000000\n");
+    ExpectSame(Read(counted, DesignFormat::Ply), Expected());
 }
 
 TEST(DesignReader, FormatsByTheNamesExtension)

@@ -818,4 +818,23 @@ TEST(DesignHeights, EachLineTakesTheHighestPointItMeets)
         }
 }
 
+// A sliver seen edge-on whose edge falls 4e34 from near the grid: a line on it stands between
+// the edge's own heights, where interpolating from the far end would cancel to 0.
+TEST(DesignHeights, AnEdgeOnSliverKeepsEachLineBetweenItsEdgesHeights)
+{
+    const NodeGrid g{-2, -2, 0.5, 9, 9};
+    const NodeBlock block{0, 9, 0, 9};
+    std::vector<double> h(81, std::numeric_limits<double>::quiet_NaN());
+    const double far = -4.03981033463327e34, near = -15032385536;
+    machined::RaiseToTriangle(g, block, {{0, 1, near}, {far, far, far}, {far, far, far}}, h.data());
+    int met = 0;
+    for (double z : h)
+        if (!std::isnan(z)) {
+            ++met;
+            EXPECT_GE(z, far);
+            EXPECT_LE(z, near);
+        }
+    EXPECT_GT(met, 0);
+}
+
 }  // namespace
