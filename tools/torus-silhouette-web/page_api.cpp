@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -27,6 +28,9 @@ extern "C" void torus_forget_recent_results(void);
 namespace {
 
 std::string g_answer;
+// Its length, which the page reads where it stands (ts_answer_length_at): searching memory for
+// the answer's end costs the page more than decoding it.
+std::uint32_t g_answerLength = 0;
 std::unique_ptr<web::PageFields> g_fields;
 std::unique_ptr<calculator::Session> g_session;
 
@@ -44,6 +48,7 @@ const char* Answer(std::string text)
 {
     torus_forget_recent_results();
     g_answer = std::move(text);
+    g_answerLength = static_cast<std::uint32_t>(g_answer.size());
     return g_answer.c_str();
 }
 
@@ -118,6 +123,9 @@ void AppendPoints(std::string& doc, const std::vector<machining::ProfilePoint>& 
 }  // namespace
 
 extern "C" {
+
+// Where the length of each answer stands, in bytes, once the call has returned.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* ts_answer_length_at() { return &g_answerLength; }
 
 // The window's Load: a new session with every field at its initial text; numbers are written
 // with `separator`. Returns the fields.

@@ -13,6 +13,8 @@ namespace {
 
 std::size_t Index(FieldId id) { return static_cast<std::size_t>(id); }
 
+static_assert(kFields.size() <= 26, "a field set names its field by one letter");
+
 void AppendEscaped(std::string& out, std::string_view text)
 {
     // Most texts hold neither: one copy, a long one (a message) found so by the C library's own
@@ -44,8 +46,9 @@ std::string PageFields::text(FieldId id) const { return texts_[Index(id)]; }
 
 void PageFields::setText(FieldId id, std::string text)
 {
-    token("s");
-    token(calculator::Info(id).name);
+    // The field by its letter: A for the first in the window's order, ts_start's.
+    const char kind[] = {'s', static_cast<char>('A' + Index(id)), '\0'};
+    token(kind);
     token(text);
     texts_[Index(id)] = std::move(text);
 }

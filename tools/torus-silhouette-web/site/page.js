@@ -24,7 +24,7 @@ window.torusPage = page;
 // anything else through a TextEncoder, and the answer comes back through one TextDecoder.
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
-const texts = { pointer: 0, size: 0 };
+const texts = { pointer: 0, size: 0, lengthAt: 0 };
 
 // The buffer, at least `need` bytes long.
 function buffer(need) {
@@ -68,9 +68,10 @@ function writeTexts(args) {
   return pointers;
 }
 
+// The answer at `pointer`, of the length the module leaves where ts_answer_length_at says.
 function readText(pointer) {
-  const heap = page.module.HEAPU8;
-  return decoder.decode(heap.subarray(pointer, heap.indexOf(0, pointer)));
+  const length = page.module.HEAPU32[texts.lengthAt >> 2];
+  return decoder.decode(page.module.HEAPU8.subarray(pointer, pointer + length));
 }
 
 // A call of the module's entry point NAME with texts: its answer, and that answer's JSON read.
@@ -78,24 +79,68 @@ const callText = (name, ...args) => readText(page.module[`_${name}`](...writeTex
 const call = (name, ...args) => JSON.parse(callText(name, ...args));
 page.call = call;
 
-// A press's steps as the module writes them (page_fields.h): tokens between separators, a
-// separator inside a text escaped. Splitting is quicker than JSON; a text with an escape in it
-// is read character by character.
-function readSteps(answer) {
-  if (answer === '') return [];
-  if (answer.indexOf('\x1b') < 0) return answer.split('\x1f');
-  const tokens = [''];
-  for (let i = 0; i < answer.length; ++i) {
-    const c = answer[i];
-    if (c === '\x1b') {
-      tokens[tokens.length - 1] += answer[++i];
-    } else if (c === '\x1f') {
-      tokens.push('');
-    } else {
-      tokens[tokens.length - 1] += c;
+// A press's steps as the module writes them (page_fields.h), kind and text by turns: each kind
+// ("s", "m", "f" or "e") followed, for "s", by its field's index in page.inputs, then its text.
+// An answer of fields set to short texts in ASCII, the common one, is read byte by byte from the
+// module's memory, which costs the page a fraction of decoding and splitting it; any other (with
+// a message, text beyond ASCII, an escape) is decoded and split.
+const LETTER_A = 0x41;
+
+function readSteps(pointer) {
+  const heap = page.module.HEAPU8;
+  const steps = [];
+  if (heap[pointer] === 0) return steps;
+  let from = pointer;
+  let text = '';
+  let isKind = true;
+  for (let i = pointer; text.length < 32; ++i) {
+    const code = heap[i];
+    if (code === 0x1f || code === 0) {
+      if (isKind) {
+        if (heap[from] !== 0x73) break;
+        steps.push('s', heap[from + 1] - LETTER_A);
+      } else {
+        steps.push(text);
+        text = '';
+      }
+      if (code === 0) return steps;
+      isKind = !isKind;
+      from = i + 1;
+    } else if (code >= 0x80 || code === 0x1b) {
+      break;
+    } else if (!isKind) {
+      text += String.fromCharCode(code);
     }
   }
-  return tokens;
+  return splitSteps(readText(pointer));
+}
+
+// The steps of an answer as text: its tokens split at the separators, a separator inside a text
+// (escaped) kept in it.
+function splitSteps(answer) {
+  let tokens;
+  if (answer.indexOf('\x1b') < 0) {
+    tokens = answer.split('\x1f');
+  } else {
+    tokens = [''];
+    for (let i = 0; i < answer.length; ++i) {
+      const c = answer[i];
+      if (c === '\x1b') {
+        tokens[tokens.length - 1] += answer[++i];
+      } else if (c === '\x1f') {
+        tokens.push('');
+      } else {
+        tokens[tokens.length - 1] += c;
+      }
+    }
+  }
+  const steps = [];
+  for (let i = 0; i + 1 < tokens.length; i += 2) {
+    steps.push(tokens[i][0]);
+    if (tokens[i][0] === 's') steps.push(tokens[i].charCodeAt(1) - LETTER_A);
+    steps.push(tokens[i + 1]);
+  }
+  return steps;
 }
 
 // --- The window -----------------------------------------------------------------------------
@@ -137,7 +182,7 @@ page.run = (button) => {
     at = writeText(heap, at, values[i], true);
   }
   heap[at] = 0;
-  const steps = readSteps(readText(page.module._ts_press(start, fields)));
+  const steps = readSteps(page.module._ts_press(start, fields));
   if (steps[0] === 'e') throw new Error(steps[1]);
   return steps;
 };
@@ -152,7 +197,7 @@ async function press(button) {
     const steps = page.run(button);
     for (let i = 0; i < steps.length;) {
       if (steps[i] === 's') {
-        const input = document.getElementById(steps[i + 1]);
+        const input = page.inputs[steps[i + 1]];
         input.value = steps[i + 2];
         input.setSelectionRange(0, 0);
         i += 3;
@@ -472,6 +517,7 @@ function showPanel() {
 
 page.ready = TorusSilhouette().then((module) => {
   page.module = module;
+  texts.lengthAt = module._ts_answer_length_at();
   startWindow();
   for (const prefix of ['scallop', 'curve']) {
     const form = document.getElementById(`${prefix}-form`);
