@@ -28,9 +28,10 @@ from selenium.webdriver.support.ui import WebDriverWait
 # it (PInter(2) set to the target first), and the scallop answer of the
 # benchmark's cutter and pose as the page asks for it (its call, the answer
 # read), each many times a round. Each is first run untimed as long as a
-# round, as the native benchmarks run theirs before timing: the browser
-# compiles the module's hot functions a second time, optimised, only once they
-# have run for a while.
+# round (nine thousand times), as the native benchmarks run theirs before
+# timing: the browser compiles the module's hot functions a second time,
+# optimised, only once they have run for a while, and a first round after a
+# thousand runs was still half as slow again as the next.
 SETUP = """
 const page = window.torusPage;
 window.timing = {
@@ -50,9 +51,9 @@ window.timing = {
   },
 };
 for (const [button, text] of Object.entries(timing.targets)) {
-  timing.presses(button, text, 1000);
+  timing.presses(button, text, 9000);
 }
-timing.scallops(1000);
+timing.scallops(9000);
 """
 
 # One round: the median of nine runs of a thousand.
@@ -74,7 +75,7 @@ for (const [button, text] of Object.entries(timing.targets)) {
 return {press_ns: press, scallop_ns: timed(() => timing.scallops(1000))};
 """
 
-ROUNDS = 7
+ROUNDS = 9
 
 
 def native(core_bench):
