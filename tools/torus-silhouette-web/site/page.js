@@ -21,7 +21,8 @@ window.torusPage = page;
 // Texts to and from the module. The runtime's own conversions (ccall's) cost more than most
 // commands do: a TextDecoder for every answer, a fresh stack copy of every argument. Here the
 // arguments go, NUL-terminated, into one buffer kept between calls, ASCII byte by byte and
-// anything else through a TextEncoder, and the answer comes back through one TextDecoder.
+// anything else through a TextEncoder, and the answer comes back through one TextDecoder (a
+// press's, most often, byte by byte: readSteps).
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 const texts = { pointer: 0, size: 0, lengthAt: 0 };

@@ -544,6 +544,26 @@ TEST_P(EveryMove, LowestOnEachLineAsDenseSamplingFindsIt)
 INSTANTIATE_TEST_SUITE_P(Paths, EveryMove, testing::ValuesIn(Moves()),
                          [](const testing::TestParamInfo<Move>& info) { return info.param.name; });
 
+// A cutter drawn at random, a quarter of them flat ends, and the axes at a move's ends: the first
+// leaning up to `lean` degrees, the last turned from it by up to `turn` degrees (the first again
+// where the turned axis would stand no higher than z = 0.3).
+struct DrawnCutter {
+    CutterSolid cutter;
+    Vec3 a0, a1;
+};
+
+DrawnCutter RandomCutterAndAxes(std::mt19937_64& rng, double lean, double turn)
+{
+    std::uniform_real_distribution<double> unit(-1, 1), share(0, 1);
+    CutterSolid c{3 * share(rng), share(rng) < 0.25 ? 0 : 0.5 + 2 * share(rng), 0};
+    c.fluteLength = c.r + 2 + 10 * share(rng);
+    const Vec3 a0 = Tilted(lean * share(rng), 360 * share(rng));
+    const Vec3 across = Unit(Cross(a0, {unit(rng), unit(rng), unit(rng)}));
+    const double angle = turn * kDeg * share(rng);
+    const Vec3 a1 = Add(Mul(a0, std::cos(angle)), Mul(across, std::sin(angle)));
+    return {c, a0, a1.z > 0.3 ? a1 : a0};
+}
+
 // Moves drawn at random: cutters of every kind, axes leaning up to 40 degrees and turning up to
 // 60 in a move, plunges and turns about the tip among them.
 TEST(MachinedMove, RandomMovesAsDenseSamplingFindsThem)
@@ -552,17 +572,12 @@ TEST(MachinedMove, RandomMovesAsDenseSamplingFindsThem)
     std::uniform_real_distribution<double> unit(-1, 1), share(0, 1);
     int met = 0;
     for (int k = 0; k < 24; ++k) {
-        CutterSolid c{3 * share(rng), share(rng) < 0.25 ? 0 : 0.5 + 2 * share(rng), 0};
-        c.fluteLength = c.r + 2 + 10 * share(rng);
-        const Vec3 a0 = Tilted(40 * share(rng), 360 * share(rng));
-        const Vec3 across = Unit(Cross(a0, {unit(rng), unit(rng), unit(rng)}));
-        const double turn = 60 * kDeg * share(rng);
-        const Vec3 a1 = Add(Mul(a0, std::cos(turn)), Mul(across, std::sin(turn)));
+        const auto [c, a0, a1] = RandomCutterAndAxes(rng, 40, 60);
         Vec3 u{3 * unit(rng), 3 * unit(rng), unit(rng)};
         if (k % 6 == 1) u = {};                        // a turn about the tip
         if (k % 6 == 4) u = Mul(a0, -3 * share(rng));  // a plunge
         const Pose p0{{5 * unit(rng), 5 * unit(rng), 2 * unit(rng)}, a0};
-        const Pose p1{Add(p0.tip, u), a1.z > 0.3 ? a1 : a0};
+        const Pose p1{Add(p0.tip, u), a1};
         const MachinedMove move(c, p0, p1);
         const auto& b = move.bounds();
         for (int i = 0; i < 5; ++i) {
@@ -589,12 +604,7 @@ TEST(MachinedMove, RandomArcsAndCurvesAsDenseSamplingFindThem)
     std::uniform_real_distribution<double> unit(-1, 1), share(0, 1);
     int met = 0;
     for (int k = 0; k < 24; ++k) {
-        CutterSolid c{3 * share(rng), share(rng) < 0.25 ? 0 : 0.5 + 2 * share(rng), 0};
-        c.fluteLength = c.r + 2 + 10 * share(rng);
-        const Vec3 a0 = Tilted(30 * share(rng), 360 * share(rng));
-        const Vec3 across = Unit(Cross(a0, {unit(rng), unit(rng), unit(rng)}));
-        const double turn = 40 * kDeg * share(rng) * (k % 3 == 0 ? 0 : 1);
-        const Vec3 a1 = Add(Mul(a0, std::cos(turn)), Mul(across, std::sin(turn)));
+        const auto [c, a0, a1] = RandomCutterAndAxes(rng, 30, k % 3 == 0 ? 0 : 40);
         swept::TipPath path;
         if (k % 2 == 0) {
             const double rho0 = k % 8 == 2 ? 0 : 1 + 8 * share(rng);
@@ -619,7 +629,7 @@ TEST(MachinedMove, RandomArcsAndCurvesAsDenseSamplingFindThem)
             }
             path = Curve(degree, knots, P, w);
         }
-        const Move m = OnPath("random", c, path, a0, a1.z > 0.3 ? a1 : a0);
+        const Move m = OnPath("random", c, path, a0, a1);
         const MachinedMove move(c, m.from, m.to, m.path);
         const auto& b = move.bounds();
         for (int i = 0; i < 6; ++i) {
